@@ -1,0 +1,100 @@
+#include "platform/desktop/command_line.h"
+
+#include <charconv>
+#include <cstdint>
+#include <string_view>
+
+namespace bbsad {
+
+const char* const usage_text =
+    "usage: bbsad [--fullscreen] [--scale N]\n"
+    "       bbsad --headless --frames N [--png FILE] [--raw FILE]\n"
+    "\n"
+    "Shows the advertisement with its fire until Esc.\n"
+    "\n"
+    "  --fullscreen     start in fullscreen (Alt+Enter or F11 toggles it)\n"
+    "  --scale N        window size as N times 640x480 (1 to 8)\n"
+    "  --headless       no window: run N frames on the emulated card and print\n"
+    "                   the SHA-256 of the visible screen's colour indices\n"
+    "  --frames N       how many frames the headless run shows (0: after start-up)\n"
+    "  --png FILE       save that screen as an 8-bit indexed PNG\n"
+    "  --raw FILE       save its 307,200 colour indices, row after row\n"
+    "  --help           this text\n"
+    "  --version        the program's version\n";
+
+namespace {
+
+template <class Number>
+bool parse_number(std::string_view text, Number& value) {
+  const char* end = text.data() + text.size();
+  const auto [stop, status] = std::from_chars(text.data(), end, value);
+  return !text.empty() && status == std::errc{} && stop == end;
+}
+
+CommandLine failure(std::string message) {
+  CommandLine line;
+  line.mode = CommandLine::Mode::error;
+  line.error = std::move(message);
+  return line;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(int argc, const char* const* argv) {
+  CommandLine line;
+  bool headless = false;
+  bool frames_given = false;
+  bool window_option = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view option = argv[i];
+    auto value = [&](std::string_view& out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    std::string_view text;
+    if (option == "--help" || option == "-h") {
+      line.mode = CommandLine::Mode::help;
+      return line;
+    } else if (option == "--version") {
+      line.mode = CommandLine::Mode::version;
+      return line;
+    } else if (option == "--fullscreen") {
+      line.desktop.fullscreen = true;
+      window_option = true;
+    } else if (option == "--scale") {
+      if (!value(text) || !parse_number(text, line.desktop.scale) || line.desktop.scale < 1 ||
+          line.desktop.scale > 8) {
+        return failure("--scale needs a whole number from 1 to 8");
+      }
+      window_option = true;
+    } else if (option == "--headless") {
+      headless = true;
+    } else if (option == "--frames") {
+      if (!value(text) || !parse_number(text, line.headless.frames)) {
+        return failure("--frames needs a whole number of frames, 0 or more");
+      }
+      frames_given = true;
+    } else if (option == "--png" || option == "--raw") {
+      if (!value(text) || text.empty()) {
+        return failure(std::string(option) + " needs a file name");
+      }
+      (option == "--png" ? line.headless.png_path : line.headless.raw_path) = text;
+    } else {
+      return failure("unknown option '" + std::string(option) + "'");
+    }
+  }
+  const bool capture_option =
+      frames_given || !line.headless.png_path.empty() || !line.headless.raw_path.empty();
+  if (headless) {
+    if (window_option)
+      return failure("--fullscreen and --scale are for the window, not --headless");
+    if (!frames_given) return failure("--headless needs --frames N");
+    line.mode = CommandLine::Mode::headless;
+  } else if (capture_option) {
+    return failure("--frames, --png and --raw go with --headless");
+  }
+  return line;
+}
+
+}  // namespace bbsad

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "show/display_adapter.h"
+
+namespace bbsad {
+
+class EmulatedAdapter;
+
+// What differs between the hosts that drive the software card: where time
+// comes from, what idling means, and what happens when a retrace begins.
+class CardHost {
+ public:
+  CardHost() = default;
+  CardHost(const CardHost&) = delete;
+  CardHost& operator=(const CardHost&) = delete;
+  virtual ~CardHost() = default;
+
+  // The retrace clock's time in nanoseconds; never goes backwards.
+  virtual std::uint64_t now_ns() = 0;
+  // A poller is spinning on an unchanged status: let time pass until t.
+  virtual void idle_until(std::uint64_t t_ns) = 0;
+  // The poller has seen a retrace begin: the moment a monitor shows the frame.
+  virtual void retrace_began(EmulatedAdapter& /*card*/) {}
+  // Whether mode 101h can be shown (a window can be made, say).
+  virtual bool accept_mode_set() { return true; }
+  virtual void text_mode_set(EmulatedAdapter& /*card*/) {}
+};
+
+// Which window serves writes at A000h.
+enum class WriteWindows : std::uint8_t { a, b, both };
+
+struct CardOperation {
+  enum class Kind : std::uint8_t {
+    set_vbe_mode,
+    set_window_position,
+    write_window,
+    write_dac_index,
+    write_dac_data,
+    read_input_status,
+    read_keyboard_data,
+    set_text_mode,
+  };
+  Kind kind;
+  std::uint32_t first = 0;   // window, offset, index, level or the byte read
+  std::uint32_t second = 0;  // position or word count
+  bool operator==(const CardOperation&) const = default;
+};
+
+// A software model of a VBE card in mode 101h: 512 KiB of display memory,
+// windows A and B, the DAC, the retrace and text mode, and the keyboard
+// controller's data port. Optionally logs every operation it receives.
+class EmulatedAdapter {
+ public:
+  static constexpr std::size_t width = 640;
+  static constexpr std::size_t height = 480;
+  static constexpr std::size_t visible_size = width * height;
+  static constexpr std::size_t bank_size = 65'536;
+  static constexpr std::size_t bank_count = 8;
+  static constexpr std::size_t memory_size = bank_size * bank_count;
+  static constexpr std::size_t dac_size = 768;
+  static constexpr std::uint16_t mode_set_ok = 0x004F;
+
+  explicit EmulatedAdapter(CardHost& host, WriteWindows writes = WriteWindows::a);
+
+  // The display adapter's operations.
+  bool set_vbe_mode_101();
+  void set_window_position(Window window, std::uint16_t position);
+  void write_window(std::uint16_t offset, const std::uint8_t* source, std::uint16_t word_count);
+  void write_dac_index(std::uint8_t index);
+  void write_dac_data(std::uint8_t level);
+  std::uint8_t read_input_status();
+  std::uint8_t read_keyboard_data();
+  void set_text_mode();
+
+  // The keyboard controller latches the last scan code delivered.
+  void deliver_scan_code(std::uint8_t code) { keyboard_data_ = code; }
+
+  // The card's state, for hosts and tests.
+  [[nodiscard]] const std::uint8_t* memory() const { return memory_.data(); }
+  [[nodiscard]] const std::uint8_t* dac() const { return dac_.data(); }
+  [[nodiscard]] std::uint16_t window_position(Window window) const {
+    return window_position_[static_cast<std::size_t>(window)];
+  }
+  [[nodiscard]] bool in_graphics_mode() const { return graphics_mode_; }
+  [[nodiscard]] std::uint64_t retraces_seen() const { return retraces_seen_; }
+
+  // Expands a 6-bit DAC level to 8 bits, as a monitor would see it.
+  static constexpr std::uint8_t expand_level(std::uint8_t level) {
+    return static_cast<std::uint8_t>((level << 2) | (level >> 4));
+  }
+  // The DAC's 256 colours in 8-bit red, green, blue.
+  [[nodiscard]] std::array<std::uint8_t, dac_size> palette_rgb() const;
+  // The visible 640x480 frame through the DAC: 921,600 bytes of RGB.
+  void render_rgb(std::uint8_t* rgb) const;
+
+  void log_operations(bool on) { logging_ = on; }
+  [[nodiscard]] const std::vector<CardOperation>& operations() const { return log_; }
+  void clear_log() { log_.clear(); }
+
+ private:
+  void record(CardOperation::Kind kind, std::uint32_t first = 0, std::uint32_t second = 0);
+  void write_through(Window window, std::uint16_t offset, const std::uint8_t* source,
+                     std::size_t bytes);
+
+  CardHost& host_;
+  WriteWindows writes_;
+  std::vector<std::uint8_t> memory_ = std::vector<std::uint8_t>(memory_size);
+  std::array<std::uint8_t, dac_size> dac_{};
+  std::size_t dac_cursor_ = 0;
+  std::uint16_t window_position_[2] = {0, 0};
+  bool graphics_mode_ = false;
+  std::uint8_t keyboard_data_ = 0;
+  // The poll model: a read that would see the same status as the last one
+  // lets time run to the next edge, so a spinning poller costs nothing.
+  std::uint8_t last_status_ = vertical_retrace_bit;
+  std::uint64_t last_poll_ns_ = 0;
+  std::uint64_t retraces_seen_ = 0;
+  bool logging_ = false;
+  std::vector<CardOperation> log_;
+};
+
+static_assert(DisplayAdapter<EmulatedAdapter>);
+
+}  // namespace bbsad

@@ -1,0 +1,22 @@
+#!/bin/bash
+# Installs the Debian packages that the named lists (scripts/packages/NAME.txt)
+# ask for, when they are missing. Needs root, or sudo, only if something is.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+wanted=()
+for list in "$@"; do
+  while read -r name _; do
+    [[ -z "$name" || "$name" == \#* ]] && continue
+    wanted+=("$name")
+  done < "$here/packages/$list.txt"
+done
+missing=()
+for name in "${wanted[@]}"; do
+  dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q "install ok installed" || missing+=("$name")
+done
+[ ${#missing[@]} = 0 ] && exit 0
+echo "installing: ${missing[*]}"
+sudo=()
+[ "$(id -u)" = 0 ] || sudo=(sudo)
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,9 @@
+#!/bin/bash
+# Sets up a fresh Debian machine, builds bbsad and runs the show.
+# Any arguments go to bbsad (try --help).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh" build
+cmake -S "$root" -B "$root/build" -G Ninja > /dev/null
+cmake --build "$root/build" --target bbsad
+exec "$root/build/platform/desktop/bbsad" "$@"

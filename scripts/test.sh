@@ -1,0 +1,22 @@
+#!/bin/bash
+# Sets up a fresh Debian machine and runs every test: the build with
+# warnings as errors and all its tests, then the core's tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+lists=(build test)
+for extra in "$root"/scripts/packages/*.txt; do
+  name=$(basename "$extra" .txt)
+  [[ " ${lists[*]} " == *" $name "* ]] || lists+=("$name")
+done
+"$root/scripts/install-deps.sh" "${lists[@]}"
+jobs=$(nproc)
+
+cmake -S "$root" -B "$root/build" -G Ninja -DBBSAD_WERROR=ON > /dev/null
+cmake --build "$root/build" -j "$jobs"
+ctest --test-dir "$root/build" -j "$jobs" --output-on-failure
+
+cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DBBSAD_WERROR=ON -DBBSAD_SANITIZE=ON \
+  -DBBSAD_HOSTS=OFF -DCMAKE_BUILD_TYPE=Debug > /dev/null
+cmake --build "$root/build-sanitize" -j "$jobs"
+ctest --test-dir "$root/build-sanitize" -j "$jobs" -L core --output-on-failure

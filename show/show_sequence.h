@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+
+#include "artwork/colour_table.h"
+#include "artwork/upload_colour_table.h"
+#include "fire/fire_field.h"
+#include "fire/random_generator.h"
+#include "show/display_adapter.h"
+
+namespace bbsad {
+
+// The fire region starts at the first byte of bank 4: row 409, column 384.
+inline constexpr std::uint16_t fire_bank = 4;
+inline constexpr std::uint16_t fire_word_count = FireField::shown_size / 4;  // 11,520 moves
+
+enum class ShowEnd : std::uint8_t {
+  escape,            // Esc was the last key at a stop test; the screen is back in text mode
+  mode_unavailable,  // the card refused mode 101h; the screen is back in text mode
+};
+
+// Start-up: mode 101h, the colour table, then window A on bank 4 for the
+// fire. False (with the screen put back in text mode) when the card refuses
+// the mode: running on blind would draw into whatever mode is in force.
+template <DisplayAdapter A>
+bool start_show(A& adapter) {
+  if (!adapter.set_vbe_mode_101()) {
+    adapter.set_text_mode();
+    return false;
+  }
+  upload_colour_table(adapter, colour_table);
+  adapter.set_window_position(Window::a, fire_bank);
+  return true;
+}
+
+// One frame: advance the fire, copy its shown rows into bank 4, wait for a
+// fresh retrace, then test the keyboard. True when Esc stops the show.
+template <DisplayAdapter A>
+bool show_frame(A& adapter, FireField& field, RandomGenerator& random) {
+  field.advance(random);
+  adapter.write_window(0, field.data(), fire_word_count);
+  wait_for_retrace(adapter);
+  return adapter.read_keyboard_data() == escape_make_code;
+}
+
+template <DisplayAdapter A>
+void end_show(A& adapter) {
+  adapter.set_text_mode();
+}
+
+// The whole show, from the mode set to text mode again. The field and the
+// generator carry over from frame to frame and are never reset.
+template <DisplayAdapter A>
+ShowEnd run_show(A& adapter, FireField& field, RandomGenerator& random) {
+  if (!start_show(adapter)) {
+    return ShowEnd::mode_unavailable;
+  }
+  while (!show_frame(adapter, field, random)) {
+  }
+  end_show(adapter);
+  return ShowEnd::escape;
+}
+
+}  // namespace bbsad

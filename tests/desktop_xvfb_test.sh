@@ -1,0 +1,69 @@
+#!/bin/bash
+# The desktop program as a user runs it, in a real window under Xvfb: fire
+# colours at the bottom of a screenshot, Esc held for 150 ms ends it with
+# exit 0 within a second, SIGTERM ends it cleanly, and without a display
+# it says why and exits non-zero.
+set -uo pipefail
+bbsad=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+for tool in xvfb-run xdotool import convert; do
+  command -v "$tool" > /dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
+done
+
+cat > "$work/session.sh" <<'SESSION'
+set -uo pipefail
+bbsad=$1; work=$2; failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+window_of() {  # waits for the program's window
+  for _ in $(seq 100); do
+    id=$(xdotool search --sync --onlyvisible --name '^bbsad$' 2>/dev/null | head -1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+"$bbsad" --scale 1 & pid=$!
+id=$(window_of) || fail "no window titled bbsad appeared"
+sleep 1.5   # a second and a half of fire
+import -window "$id" "$work/shot.png" || fail "screenshot"
+convert "$work/shot.png" -resize '640x480!' rgb:"$work/shot.rgb" || fail "convert"
+python3 - "$work/shot.rgb" <<'PY' || fail "screenshot shows no fire at the bottom, or something above it"
+import sys
+rgb = open(sys.argv[1], 'rb').read()
+px = lambda x, y: rgb[3 * (640 * y + x):3 * (640 * y + x) + 3]
+bottom = [px(x, y) for y in range(440, 480) for x in range(0, 640, 2)]
+fiery = [p for p in bottom if p[0] > 150 and p[2] < 100]   # red, orange, yellow
+assert len(fiery) > len(bottom) // 20, len(fiery)
+assert all(px(x, y) == b'\0\0\0' for y in range(0, 400, 7) for x in range(0, 640, 7))
+PY
+start=$(date +%s%N)
+xdotool keydown Escape; sleep 0.15; xdotool keyup Escape
+wait "$pid"; status=$?
+elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
+[ "$status" = 0 ] || fail "exit $status after Esc"
+[ "$elapsed" -lt 1000 ] || fail "took ${elapsed} ms to end after Esc"
+
+# A tap of Esc too short to be seen at a stop test may pass; a key other
+# than Esc never stops the show; SIGTERM ends it through the normal shutdown.
+"$bbsad" --scale 1 & pid=$!
+id=$(window_of) || fail "no second window"
+xdotool key --window "$id" space; sleep 0.5
+kill -0 "$pid" 2>/dev/null || fail "a space bar press ended the show"
+kill -TERM "$pid"; wait "$pid"; status=$?
+[ "$status" = 0 ] || fail "exit $status after SIGTERM"
+exit $((failures > 0))
+SESSION
+
+status=0
+timeout 90 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" \
+  bash "$work/session.sh" "$bbsad" "$work" || status=1
+
+# No display at all: the mode cannot be shown, and the user is told so.
+output=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 10 "$bbsad" 2>&1); code=$?
+if [ "$code" != 1 ] || [[ "$output" != *"--headless"* ]]; then
+  echo "FAIL: without a display: exit $code, '$output'" >&2; status=1
+fi
+[ "$status" = 0 ] && echo "desktop window under Xvfb: all checks passed"
+exit $status

@@ -1,0 +1,85 @@
+#!/bin/bash
+# The headless host as a user runs it: its printed SHA-256 matches the raw
+# file's, the PNG is an indexed 640x480 image of the same indices, and bad
+# input gets a clear error, a non-zero exit and no file.
+set -uo pipefail
+bbsad=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# Frame 600: the hash printed is the raw file's, and the PNG holds the same indices.
+line=$("$bbsad" --headless --frames 600 --raw "$work/f.raw" --png "$work/f.png") || fail "frames 600 exit $?"
+[ "$(stat -c %s "$work/f.raw")" = 307200 ] || fail "raw file is not 307,200 bytes"
+[ "${line%% *}" = "$(sha256sum < "$work/f.raw" | cut -d' ' -f1)" ] || fail "printed hash differs from sha256sum: $line"
+python3 - "$work/f.png" "$work/f.raw" <<'PY' || fail "PNG does not match the raw indices"
+import sys, zlib, struct
+data = open(sys.argv[1], 'rb').read()
+assert data[:8] == b'\x89PNG\r\n\x1a\n'
+pos, idat, plte = 8, b'', None
+while pos < len(data):
+    length, kind = struct.unpack('>I4s', data[pos:pos + 8]); body = data[pos + 8:pos + 8 + length]
+    if kind == b'IHDR': w, h, depth, colour = struct.unpack('>IIBB', body[:10])
+    if kind == b'PLTE': plte = body
+    if kind == b'IDAT': idat += body
+    pos += 12 + length
+assert (w, h, depth, colour) == (640, 480, 8, 3) and len(plte) == 768
+raw = zlib.decompress(idat); rows = []; prev = bytearray(640)
+for y in range(480):
+    f, line = raw[y * 641], bytearray(raw[y * 641 + 1:(y + 1) * 641])
+    for x in range(640):
+        a = line[x - 1] if x else 0; b = prev[x]; c = prev[x - 1] if x else 0
+        if f == 1: line[x] = (line[x] + a) & 255
+        elif f == 2: line[x] = (line[x] + b) & 255
+        elif f == 3: line[x] = (line[x] + (a + b) // 2) & 255
+        elif f == 4:
+            p = a + b - c; pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+            line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+    rows.append(bytes(line)); prev = line
+assert b''.join(rows) == open(sys.argv[2], 'rb').read()
+assert plte[8 * 3:8 * 3 + 3] == bytes([243, 0, 0])   # fire red, 60 -> 243
+PY
+# The fire burns at the bottom after 600 frames, and only there.
+python3 - "$work/f.raw" <<'PY' || fail "frame 600 is not fire below row 409 and black above"
+import sys
+raw = open(sys.argv[1], 'rb').read()
+assert any(raw[409 * 640 + 384:]) and not any(raw[:262144])
+PY
+
+# Same frames, same screen; frame 0 is the screen after start-up.
+again=$("$bbsad" --headless --frames 600) || fail "second run"
+[ "$again" = "$line" ] || fail "two runs of 600 frames differ"
+zero=$("$bbsad" --headless --frames 0 --raw "$work/zero.raw") || fail "frames 0"
+cmp -s "$work/zero.raw" <(head -c 307200 /dev/zero) || fail "frame 0 is not a cleared screen"
+
+# Bad input: a clear error naming the problem, a non-zero exit, no file.
+expect_error() {
+  local want_status=$1 want_text=$2; shift 2
+  local output status
+  output=$("$bbsad" "$@" 2>&1 >/dev/null); status=$?
+  [ "$status" = "$want_status" ] || fail "'$*' exited $status, not $want_status"
+  [[ "$output" == *"$want_text"* ]] || fail "'$*' said '$output', not '$want_text'"
+}
+expect_error 2 "unknown option '--bogus'" --bogus
+expect_error 2 "--frames needs a whole number" --headless --frames -3
+expect_error 2 "--frames needs a whole number" --headless --frames 12x
+expect_error 2 "--frames needs a whole number" --headless --frames 99999999999999999999999
+expect_error 2 "--headless needs --frames" --headless
+expect_error 2 "go with --headless" --frames 3
+expect_error 2 "--scale needs a whole number from 1 to 8" --scale 0
+expect_error 2 "--png needs a file name" --headless --frames 1 --png
+expect_error 1 "cannot write $work/missing/dir/x.png" --headless --frames 1 --png "$work/missing/dir/x.png"
+mkdir "$work/locked" && chmod 500 "$work/locked"
+if [ "$(id -u)" != 0 ]; then
+  expect_error 1 "cannot write $work/locked/x.raw" --headless --frames 1 --raw "$work/locked/x.raw"
+fi
+# A failed write leaves an existing file as it was and no temporary behind.
+echo keep > "$work/keep.raw"
+"$bbsad" --headless --frames 1 --raw "$work/keep.raw" --png "$work/missing/x.png" 2>/dev/null && fail "write into a missing folder succeeded"
+[ -z "$(find "$work" -name '*.XXXXXX' -o -name '*.png.*' -o -name '*.raw.*')" ] || fail "temporary files left behind"
+"$bbsad" --help | grep -q -- "--headless" || fail "--help does not describe --headless"
+"$bbsad" --version | grep -q "^bbsad " || fail "--version"
+
+if [ "$failures" = 0 ]; then echo "headless command line: all checks passed"; fi
+exit $((failures > 0))
