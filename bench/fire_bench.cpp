@@ -4,6 +4,7 @@
 // over as many bytes as the field shows.
 #include <benchmark/benchmark.h>
 
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -18,18 +19,33 @@ void warm_up(FireField& field, RandomGenerator& random) {
   for (int i = 0; i < 600; ++i) field.advance(random);
 }
 
-void fire_advance(benchmark::State& state) {
+// The fire step with the path the show picks, then with each path in turn.
+void run_fire_advance(benchmark::State& state, SmoothingPath path) {
+  if (!smoothing_path_available(path)) {
+    state.SkipWithError("this processor cannot run that path");
+    return;
+  }
   auto field = std::make_unique<FireField>();
   RandomGenerator random;
   warm_up(*field, random);
   for (auto _ : state) {
-    field->advance(random);
+    field->advance(random, path);
     benchmark::DoNotOptimize(field->data());
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(FireField::shown_size));
+  state.SetLabel(smoothing_path_name(path));
+}
+
+void fire_advance(benchmark::State& state) {
+  run_fire_advance(state, fastest_smoothing_path());
 }
 BENCHMARK(fire_advance);
+
+void fire_advance_on_path(benchmark::State& state) {
+  run_fire_advance(state, static_cast<SmoothingPath>(state.range(0)));
+}
+BENCHMARK(fire_advance_on_path)->DenseRange(0, std::size(all_smoothing_paths) - 1);
 
 void serial_chain_floor(benchmark::State& state) {
   std::vector<std::uint8_t> bytes(FireField::shown_size);

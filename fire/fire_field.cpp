@@ -21,11 +21,11 @@ constexpr SparkByte spark_shape[] = {
 
 }  // namespace
 
-void FireField::advance(RandomGenerator& random) {
+void FireField::advance(RandomGenerator& random, SmoothingPath path) {
   seed(random);
   stamp_sparks(random);
   rise();
-  smooth();
+  smooth_field(field(), path);
 }
 
 void FireField::seed(RandomGenerator& random) {
@@ -48,16 +48,6 @@ void FireField::stamp_sparks(RandomGenerator& random) {
 void FireField::rise() {
   // Rows 1..71 become rows 0..70; row 71 keeps its sparks as well.
   std::memmove(field(), field() + row_length, spark_row_offset);
-}
-
-void FireField::smooth() {
-  // In place and ascending: the four neighbours before i already hold this
-  // frame's values, the four after it still hold the risen ones.
-  std::uint8_t* const end = field() + smoothed_end;
-  for (std::uint8_t* b = field() + row_length; b != end; ++b) {
-    const int sum = b[-641] + b[-640] + b[-639] + b[-1] + b[1] + b[639] + b[640] + b[641];
-    *b = static_cast<std::uint8_t>(sum >> 3);
-  }
 }
 
 }  // namespace bbsad

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "fire/random_generator.h"
+#include "fire/smoothing.h"
 
 namespace bbsad {
 
@@ -26,7 +27,10 @@ class FireField {
   static constexpr int draws_per_frame = row_length + 2 * sparks_per_frame;
 
   // One frame: seed, sparks, rise, smooth. Draws exactly 656 numbers.
-  void advance(RandomGenerator& random);
+  // Smooths with the fastest path the processor has; every path gives the
+  // same bytes, and tests name the path to run each one.
+  void advance(RandomGenerator& random) { advance(random, fastest_smoothing_path()); }
+  void advance(RandomGenerator& random, SmoothingPath path);
 
   [[nodiscard]] const std::uint8_t* data() const { return bytes_ + lead; }
   [[nodiscard]] std::uint8_t operator[](std::size_t offset) const { return bytes_[lead + offset]; }
@@ -38,7 +42,6 @@ class FireField {
   void seed(RandomGenerator& random);
   void stamp_sparks(RandomGenerator& random);
   void rise();
-  void smooth();
 
   // Offset 0 sits on a 32-byte boundary so that whole-row work can use wide
   // aligned loads; the byte just before it is the zero the smoothing reads.

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <numeric>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "reference_fire.h"
@@ -38,26 +40,39 @@ TEST(FireField, FirstFramesDrawInTheDescribedOrder) {
   EXPECT_EQ(random.state(), 0x92B16220u);
 }
 
-TEST(FireField, FirstFrameSumMaximumAndState) {
+// The checkpoints hold whichever path smooths.
+class FireFieldOnEveryPath : public ::testing::TestWithParam<SmoothingPath> {
+ protected:
+  void SetUp() override {
+    if (!smoothing_path_available(GetParam())) GTEST_SKIP() << "this machine cannot run that path";
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, FireFieldOnEveryPath, ::testing::ValuesIn(all_smoothing_paths),
+                         [](const auto& test_case) {
+                           return std::string(smoothing_path_name(test_case.param));
+                         });
+
+TEST_P(FireFieldOnEveryPath, FirstFrameSumMaximumAndState) {
   auto field = std::make_unique<FireField>();
   RandomGenerator random;
-  field->advance(random);
+  field->advance(random, GetParam());
   const auto bytes = bytes_of(*field);
   EXPECT_EQ(std::accumulate(bytes.begin(), bytes.end(), 0), 16'798);
   EXPECT_EQ(*std::max_element(bytes.begin(), bytes.end()), 105);
   EXPECT_EQ(random.state(), 0xA37A7110u);
-  field->advance(random);
+  field->advance(random, GetParam());
   EXPECT_EQ(random.state(), 0x92B16220u);
 }
 
 // Over the first 600 frames: the flames stay below row 22 and under 127,
 // the zero row stays zero, and row 0 is last frame's smoothed row 1.
-TEST(FireField, SixHundredFramesKeepTheirBounds) {
+TEST_P(FireFieldOnEveryPath, SixHundredFramesKeepTheirBounds) {
   auto field = std::make_unique<FireField>();
   RandomGenerator random;
   std::vector<std::uint8_t> previous_row_1(row, 0);
   for (int frame = 1; frame <= 600; ++frame) {
-    field->advance(random);
+    field->advance(random, GetParam());
     const auto bytes = bytes_of(*field);
     ASSERT_TRUE(std::equal(previous_row_1.begin(), previous_row_1.end(), bytes.begin()))
         << "frame " << frame;
@@ -94,15 +109,20 @@ void PrintTo(const ReferenceCase& test_case, std::ostream* out) {
   *out << test_case.name;
 }
 
-class FireFieldMatchesReference : public ::testing::TestWithParam<ReferenceCase> {};
+// Every smoothing path is held to the plain reference model frame by frame,
+// so the paths also agree with each other.
+class FireFieldMatchesReference
+    : public ::testing::TestWithParam<std::tuple<ReferenceCase, SmoothingPath>> {};
 
 TEST_P(FireFieldMatchesReference, ByteForByteEveryFrame) {
+  const auto& [start, path] = GetParam();
+  if (!smoothing_path_available(path)) GTEST_SKIP() << "this machine cannot run that path";
   auto field = std::make_unique<FireField>();
   auto reference = std::make_unique<testing::ReferenceFire>();
-  RandomGenerator random = GetParam().start;
-  RandomGenerator reference_random = GetParam().start;
-  for (int frame = 1; frame <= GetParam().frames; ++frame) {
-    field->advance(random);
+  RandomGenerator random = start.start;
+  RandomGenerator reference_random = start.start;
+  for (int frame = 1; frame <= start.frames; ++frame) {
+    field->advance(random, path);
     reference->advance(reference_random);
     ASSERT_TRUE(std::equal(reference->cells.begin() + 1, reference->cells.end(), field->data()))
         << "frame " << frame;
@@ -110,11 +130,16 @@ TEST_P(FireFieldMatchesReference, ByteForByteEveryFrame) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Starts, FireFieldMatchesReference,
-                         ::testing::Values(ReferenceCase{"from_zero", RandomGenerator{}, 2000},
-                                           ReferenceCase{"spark_at_639",
-                                                         generator_with_spark_at_639(), 50}),
-                         [](const auto& test_case) { return std::string(test_case.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Starts, FireFieldMatchesReference,
+    ::testing::Combine(::testing::Values(ReferenceCase{"from_zero", RandomGenerator{}, 2000},
+                                         ReferenceCase{"spark_at_639",
+                                                       generator_with_spark_at_639(), 50}),
+                       ::testing::ValuesIn(all_smoothing_paths)),
+    [](const auto& test_case) {
+      return std::string(std::get<0>(test_case.param).name) + "_" +
+             smoothing_path_name(std::get<1>(test_case.param));
+    });
 
 }  // namespace
 }  // namespace bbsad

@@ -31,6 +31,10 @@ struct ReferenceFire {
       at(base + 1) = at(base + 3) = at(base + 5) = at(base + 7) = at(base + 49) = 0;
     }
     for (int i = 640; i < 46'080; ++i) at(i - 640) = at(i);
+    smooth();
+  }
+
+  void smooth() {
     for (int i = 640; i <= 46'719; ++i) {
       const int sum = at(i - 641) + at(i - 640) + at(i - 639) + at(i - 1) + at(i + 1) +
                       at(i + 639) + at(i + 640) + at(i + 641);
