@@ -24,19 +24,22 @@ window_of() {  # waits for the program's window
   return 1
 }
 
+"$bbsad" --headless --frames 0 --png "$work/start.png" > /dev/null || fail "headless render"
+convert "$work/start.png" rgb:"$work/start.rgb" || fail "convert headless render"
 "$bbsad" --scale 1 & pid=$!
 id=$(window_of) || fail "no window titled bbsad appeared"
 sleep 1.5   # a second and a half of fire
 import -window "$id" "$work/shot.png" || fail "screenshot"
 convert "$work/shot.png" -resize '640x480!' rgb:"$work/shot.rgb" || fail "convert"
-python3 - "$work/shot.rgb" <<'PY' || fail "screenshot shows no fire at the bottom, or something above it"
+python3 - "$work/shot.rgb" "$work/start.rgb" <<'PY' || fail "screenshot is not the picture above the fire"
 import sys
-rgb = open(sys.argv[1], 'rb').read()
+rgb, start = (open(name, 'rb').read() for name in sys.argv[1:])
 px = lambda x, y: rgb[3 * (640 * y + x):3 * (640 * y + x) + 3]
 bottom = [px(x, y) for y in range(440, 480) for x in range(0, 640, 2)]
 fiery = [p for p in bottom if p[0] > 150 and p[2] < 100]   # red, orange, yellow
 assert len(fiery) > len(bottom) // 20, len(fiery)
-assert all(px(x, y) == b'\0\0\0' for y in range(0, 400, 7) for x in range(0, 640, 7))
+# Above the fire the window shows exactly what the headless host renders.
+assert rgb[:3 * 409 * 640] == start[:3 * 409 * 640]
 PY
 start=$(date +%s%N)
 xdotool keydown Escape; sleep 0.15; xdotool keyup Escape

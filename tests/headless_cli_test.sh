@@ -40,18 +40,20 @@ for y in range(480):
 assert b''.join(rows) == open(sys.argv[2], 'rb').read()
 assert plte[8 * 3:8 * 3 + 3] == bytes([243, 0, 0])   # fire red, 60 -> 243
 PY
-# The fire burns at the bottom after 600 frames, and only there.
-python3 - "$work/f.raw" <<'PY' || fail "frame 600 is not fire below row 409 and black above"
+# Frame 0 is the screen after start-up: the picture, and no fire yet. By
+# frame 600 the fire burns from row 409, column 384 on, and the picture
+# above it is untouched.
+zero=$("$bbsad" --headless --frames 0 --raw "$work/zero.raw") || fail "frames 0"
+python3 - "$work/zero.raw" "$work/f.raw" <<'PY' || fail "frames 0 and 600 do not split into picture and fire"
 import sys
-raw = open(sys.argv[1], 'rb').read()
-assert any(raw[409 * 640 + 384:]) and not any(raw[:262144])
+zero, fire = (open(name, 'rb').read() for name in sys.argv[1:])
+assert any(zero[:262144]) and not any(zero[262144:])
+assert fire[:262144] == zero[:262144] and any(fire[262144:])
 PY
 
-# Same frames, same screen; frame 0 is the screen after start-up.
+# Same frames, same screen.
 again=$("$bbsad" --headless --frames 600) || fail "second run"
 [ "$again" = "$line" ] || fail "two runs of 600 frames differ"
-zero=$("$bbsad" --headless --frames 0 --raw "$work/zero.raw") || fail "frames 0"
-cmp -s "$work/zero.raw" <(head -c 307200 /dev/zero) || fail "frame 0 is not a cleared screen"
 
 # Bad input: a clear error naming the problem, a non-zero exit, no file.
 expect_error() {

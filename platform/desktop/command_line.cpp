@@ -7,11 +7,13 @@
 namespace bbsad {
 
 const char* const usage_text =
-    "usage: bbsad [--fullscreen] [--scale N]\n"
-    "       bbsad --headless --frames N [--png FILE] [--raw FILE]\n"
+    "usage: bbsad [--picture FILE.png] [--fullscreen] [--scale N]\n"
+    "       bbsad --headless --frames N [--picture FILE.png] [--png FILE] [--raw FILE]\n"
     "\n"
     "Shows the advertisement with its fire until Esc.\n"
     "\n"
+    "  --picture FILE   show FILE.png (640x480, 8-bit indexed) instead of the\n"
+    "                   built-in picture; check it with bbsad-check-picture\n"
     "  --fullscreen     start in fullscreen (Alt+Enter or F11 toggles it)\n"
     "  --scale N        window size as N times 640x480 (1 to 8)\n"
     "  --headless       no window: run N frames on the emulated card and print\n"
@@ -75,6 +77,9 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
         return failure("--frames needs a whole number of frames, 0 or more");
       }
       frames_given = true;
+    } else if (option == "--picture") {
+      if (!value(text) || text.empty()) return failure("--picture needs a file name");
+      line.picture_path = text;
     } else if (option == "--png" || option == "--raw") {
       if (!value(text) || text.empty()) {
         return failure(std::string(option) + " needs a file name");

@@ -40,20 +40,21 @@ RandomGenerator random_generator;
 
 }  // namespace
 
-int run_headless(const HeadlessOptions& options, std::FILE* out, std::FILE* err) {
+int run_headless(const HeadlessOptions& options, const Picture& picture, std::FILE* out,
+                 std::FILE* err) {
   field = FireField{};
   random_generator = RandomGenerator{};
   VirtualHost host(options.frames);
   EmulatedAdapter card(host);
   if (options.frames == 0) {
     // The screen after start-up, before the first frame is drawn.
-    if (!start_show(card)) {
+    if (!start_show(card, picture)) {
       std::fprintf(err, "bbsad: the emulated card refused mode 101h\n");
       return 1;
     }
     host.capture = ScreenCapture::of(card);
     end_show(card);
-  } else if (run_show(card, field, random_generator) != ShowEnd::escape) {
+  } else if (run_show(card, field, random_generator, picture) != ShowEnd::escape) {
     std::fprintf(err, "bbsad: the emulated card refused mode 101h\n");
     return 1;
   }
