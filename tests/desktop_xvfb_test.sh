@@ -41,6 +41,11 @@ assert len(fiery) > len(bottom) // 20, len(fiery)
 # Above the fire the window shows exactly what the headless host renders.
 assert rgb[:3 * 409 * 640] == start[:3 * 409 * 640]
 PY
+# F12 saves a numbered screenshot in the current directory.
+xdotool key --window "$id" F12; sleep 0.3
+xdotool key --window "$id" F12; sleep 0.3
+[ "$(identify -format '%w %h %r' "$work/bbsad-0002.png" 2>/dev/null)" = "640 480 PseudoClass sRGB " ] ||
+  fail "F12 did not save bbsad-0001.png and bbsad-0002.png as indexed 640x480 PNGs"
 start=$(date +%s%N)
 xdotool keydown Escape; sleep 0.15; xdotool keyup Escape
 wait "$pid"; status=$?
@@ -60,8 +65,8 @@ exit $((failures > 0))
 SESSION
 
 status=0
-timeout 90 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" \
-  bash "$work/session.sh" "$bbsad" "$work" || status=1
+(cd "$work" && timeout 90 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" \
+  bash "$work/session.sh" "$bbsad" "$work") || status=1
 
 # No display at all: the mode cannot be shown, and the user is told so.
 output=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 10 "$bbsad" 2>&1); code=$?

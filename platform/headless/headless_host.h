@@ -10,8 +10,10 @@ struct Picture;
 
 struct HeadlessOptions {
   std::uint64_t frames = 0;
-  std::string png_path;  // empty: no PNG
-  std::string raw_path;  // empty: no raw dump
+  std::string png_path;    // empty: no PNG
+  std::string raw_path;    // empty: no raw dump
+  std::string gif_path;    // empty: no animation
+  unsigned gif_every = 2;  // one GIF frame for every so many shown frames
 };
 
 // Runs the show on the software card with a virtual retrace clock: exactly
