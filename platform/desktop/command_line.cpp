@@ -62,10 +62,12 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     if (option == "--help" || option == "-h") {
       line.mode = CommandLine::Mode::help;
       return line;
-    } else if (option == "--version") {
+    }
+    if (option == "--version") {
       line.mode = CommandLine::Mode::version;
       return line;
-    } else if (option == "--fullscreen") {
+    }
+    if (option == "--fullscreen") {
       line.desktop.fullscreen = true;
       window_option = true;
     } else if (option == "--scale") {

@@ -52,7 +52,7 @@ class WindowHost final : public CardHost {
   void handle_events(EmulatedAdapter& card);
   void toggle_fullscreen();
   static void save_screenshot(const EmulatedAdapter& card);
-  int initial_scale() const;
+  [[nodiscard]] int initial_scale() const;
 
   DesktopOptions options_;
   Clock::time_point start_ = Clock::now();
