@@ -5,14 +5,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "fire/fire_field.h"
 #include "fire/random_generator.h"
 #include "platform/desktop/scan_codes.h"
 #include "platform/emulated/emulated_adapter.h"
+#include "platform/emulated/true_colour_frame.h"
 #include "platform/headless/screen_capture.h"
 #include "show/show_sequence.h"
 
@@ -24,6 +25,12 @@ using Clock = std::chrono::steady_clock;
 // The card's monitor: a window that shows the visible frame at each retrace
 // of a 60 Hz clock kept by the host's timer, and a keyboard that feeds the
 // card's data port.
+//
+// The window is drawn through its own surface, not a renderer: once the
+// picture is up only the fire's rows change, and a surface lets exactly
+// those rows be converted, scaled and sent to the display each frame.
+// A renderer redraws the whole window every frame, which without a GPU
+// costs far more than the show itself.
 class WindowHost final : public CardHost {
  public:
   explicit WindowHost(const DesktopOptions& options) : options_(options) {}
@@ -49,6 +56,7 @@ class WindowHost final : public CardHost {
   bool open();
   void close();
   void present(const EmulatedAdapter& card);
+  void draw_rows(SDL_Surface* surface, TrueColourFrame::Rows rows);
   void handle_events(EmulatedAdapter& card);
   void toggle_fullscreen();
   static void save_screenshot(const EmulatedAdapter& card);
@@ -57,12 +65,13 @@ class WindowHost final : public CardHost {
   DesktopOptions options_;
   Clock::time_point start_ = Clock::now();
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
   bool video_ready_ = false;
   bool closing_ = false;
+  // The window was resized, uncovered or made new: redraw all of it.
+  bool redraw_all_ = true;
   std::string failure_;
-  std::vector<std::uint32_t> pixels_ = std::vector<std::uint32_t>(EmulatedAdapter::visible_size);
+  TrueColourFrame frame_{argb8888};
+  SDL_Surface* frame_surface_ = nullptr;  // frame_'s pixels, for SDL to blit from
 };
 
 int WindowHost::initial_scale() const {
@@ -79,55 +88,73 @@ bool WindowHost::open() {
     return false;
   }
   video_ready_ = true;
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // On X11 the window's surface can be the X server's shared-memory image,
+  // which takes just the changed rows; SDL's default there is a GPU texture
+  // that redraws the whole window on every update (on the CPU where GL is
+  // software, as under Xvfb). Elsewhere SDL's own choice stands.
+  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   const int scale = initial_scale();
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow("bbsad", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
                              480 * scale, flags);
-  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ != nullptr) {
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 640, 480);
+  if (window_ != nullptr && SDL_GetWindowSurface(window_) != nullptr) {
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): SDL only reads it
+    auto* pixels = const_cast<std::uint32_t*>(frame_.pixels());
+    frame_surface_ = SDL_CreateRGBSurfaceWithFormatFrom(
+        pixels, TrueColourFrame::width, TrueColourFrame::height, 32,
+        TrueColourFrame::width * sizeof(std::uint32_t), SDL_PIXELFORMAT_ARGB8888);
   }
-  if (texture_ == nullptr) {
+  if (frame_surface_ == nullptr) {
     failure_ = std::string("cannot make the window (") + SDL_GetError() + ")";
     close();
     return false;
   }
-  // Whole multiples of 640x480, black bars around the rest.
-  SDL_RenderSetLogicalSize(renderer_, 640, 480);
-  SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+  SDL_SetSurfaceBlendMode(frame_surface_, SDL_BLENDMODE_NONE);
   SDL_ShowCursor(SDL_DISABLE);
   return true;
 }
 
 void WindowHost::close() {
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (frame_surface_ != nullptr) SDL_FreeSurface(frame_surface_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
-  texture_ = nullptr;
-  renderer_ = nullptr;
+  frame_surface_ = nullptr;
   window_ = nullptr;
   if (video_ready_) SDL_Quit();
   video_ready_ = false;
 }
 
-void WindowHost::present(const EmulatedAdapter& card) {
-  if (texture_ == nullptr) return;
-  const auto palette = card.palette_rgb();
-  std::uint32_t colours[256];
-  for (std::size_t i = 0; i < 256; ++i) {
-    colours[i] = 0xFF000000u | (std::uint32_t{palette[3 * i]} << 16) |
-                 (std::uint32_t{palette[3 * i + 1]} << 8) | palette[3 * i + 2];
+// Rows of the frame to the window at the largest whole multiple of 640x480
+// that fits, centred, with nearest-neighbour pixels; the bars stay black.
+void WindowHost::draw_rows(SDL_Surface* surface, TrueColourFrame::Rows rows) {
+  const int scale = std::max(1, std::min(surface->w / 640, surface->h / 480));
+  const int left = (surface->w - 640 * scale) / 2;
+  const int top = (surface->h - 480 * scale) / 2;
+  const int first = static_cast<int>(rows.first);
+  const int count = static_cast<int>(rows.count());
+  SDL_Rect from{0, first, 640, count};
+  SDL_Rect to{left, top + first * scale, 640 * scale, count * scale};
+  SDL_BlitScaled(frame_surface_, &from, surface, &to);
+  if (redraw_all_) {
+    SDL_UpdateWindowSurface(window_);
+  } else {
+    SDL_UpdateWindowSurfaceRects(window_, &to, 1);
   }
-  const std::uint8_t* screen = card.memory();
-  for (std::size_t i = 0; i < EmulatedAdapter::visible_size; ++i) pixels_[i] = colours[screen[i]];
-  SDL_UpdateTexture(texture_, nullptr, pixels_.data(), 640 * sizeof(std::uint32_t));
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-  SDL_RenderPresent(renderer_);
+}
+
+void WindowHost::present(const EmulatedAdapter& card) {
+  if (window_ == nullptr) return;
+  TrueColourFrame::Rows rows = frame_.update(card);
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made anew after a resize
+  if (surface == nullptr) return;
+  if (redraw_all_) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    rows = {0, TrueColourFrame::height};
+  }
+  if (!rows.empty()) draw_rows(surface, rows);
+  redraw_all_ = false;
 }
 
 void WindowHost::toggle_fullscreen() {
@@ -161,6 +188,10 @@ void WindowHost::handle_events(EmulatedAdapter& card) {
   while (SDL_PollEvent(&event) != 0) {
     if (event.type == SDL_QUIT) {
       closing_ = true;  // window closed, SIGINT or SIGTERM
+    } else if (event.type == SDL_WINDOWEVENT &&
+               (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                event.window.event == SDL_WINDOWEVENT_EXPOSED)) {
+      redraw_all_ = true;
     } else if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
       const bool down = event.type == SDL_KEYDOWN;
       const SDL_Scancode scancode = event.key.keysym.scancode;

@@ -23,6 +23,7 @@ bool EmulatedAdapter::set_vbe_mode_101() {
   }
   // Bit 15 of the mode number is clear: display memory is cleared.
   std::fill(memory_.begin(), memory_.end(), std::uint8_t{0});
+  for (std::uint64_t& generation : bank_generation_) ++generation;
   window_position_[0] = window_position_[1] = 0;
   graphics_mode_ = true;
   return true;
@@ -40,6 +41,7 @@ void EmulatedAdapter::write_through(Window window, std::uint16_t offset, const s
     return;  // beyond the card's memory: the writes go nowhere
   }
   std::memcpy(memory_.data() + bank * bank_size + offset, source, bytes);
+  ++bank_generation_[bank];
 }
 
 void EmulatedAdapter::write_window(std::uint16_t offset, const std::uint8_t* source,
@@ -63,6 +65,7 @@ void EmulatedAdapter::write_dac_index(std::uint8_t index) {
 void EmulatedAdapter::write_dac_data(std::uint8_t level) {
   record(CardOperation::Kind::write_dac_data, level);
   dac_[dac_cursor_] = level & 0x3F;  // the DAC keeps six bits
+  ++dac_generation_;
   dac_cursor_ = (dac_cursor_ + 1) % dac_size;
 }
 

@@ -89,6 +89,15 @@ class EmulatedAdapter {
   [[nodiscard]] bool in_graphics_mode() const { return graphics_mode_; }
   [[nodiscard]] std::uint64_t retraces_seen() const { return retraces_seen_; }
 
+  // Change counters for hosts that keep a converted copy of the screen:
+  // each goes up whenever anything is written to that 64 KiB bank of display
+  // memory (the mode set clears them all), or to the DAC. A host that saw
+  // the same numbers last time can skip that part of the conversion.
+  [[nodiscard]] std::uint64_t bank_generation(std::size_t bank) const {
+    return bank_generation_[bank];
+  }
+  [[nodiscard]] std::uint64_t dac_generation() const { return dac_generation_; }
+
   // Expands a 6-bit DAC level to 8 bits, as a monitor would see it.
   static constexpr std::uint8_t expand_level(std::uint8_t level) {
     return static_cast<std::uint8_t>((level << 2) | (level >> 4));
@@ -120,6 +129,8 @@ class EmulatedAdapter {
   std::uint8_t last_status_ = vertical_retrace_bit;
   std::uint64_t last_poll_ns_ = 0;
   std::uint64_t retraces_seen_ = 0;
+  std::array<std::uint64_t, bank_count> bank_generation_{};
+  std::uint64_t dac_generation_ = 0;
   bool logging_ = false;
   std::vector<CardOperation> log_;
 };
