@@ -1,7 +1,7 @@
-// The per-frame work: the fire step, one whole frame on the software card
-// including the conversion to RGB a window would show, and the floor that an
-// in-place smoothing cannot beat naively: a serial (p + prev) >> 3 chain
-// over as many bytes as the field shows.
+// The per-frame work: the fire step on every smoothing path, one whole
+// frame on the software card including the conversion to 32-bit colour that
+// the window shows, and the floor that an in-place smoothing cannot beat
+// naively: a serial (p + prev) >> 3 chain over as many bytes as the field shows.
 #include <benchmark/benchmark.h>
 
 #include <iterator>
@@ -10,6 +10,7 @@
 
 #include "fire/fire_field.h"
 #include "platform/emulated/emulated_adapter.h"
+#include "platform/emulated/true_colour_frame.h"
 #include "show/show_sequence.h"
 
 namespace bbsad {
@@ -63,17 +64,25 @@ void serial_chain_floor(benchmark::State& state) {
 }
 BENCHMARK(serial_chain_floor);
 
+// A monitor that keeps the frame in 32-bit colour, as the desktop window
+// does before handing the changed rows to SDL.
 class BenchHost final : public CardHost {
  public:
   std::uint64_t now_ns() override { return now_; }
   void idle_until(std::uint64_t t_ns) override { now_ = t_ns; }
-  void retrace_began(EmulatedAdapter& card) override { card.render_rgb(rgb.data()); }
-  std::vector<std::uint8_t> rgb = std::vector<std::uint8_t>(EmulatedAdapter::visible_size * 3);
+  void retrace_began(EmulatedAdapter& card) override {
+    rows_converted += frame.update(card).count();
+  }
+
+  TrueColourFrame frame{argb8888};
+  std::size_t rows_converted = 0;
 
  private:
   std::uint64_t now_ = 0;
 };
 
+// One displayed frame of the desktop host without SDL: the fire step, the
+// copy into bank 4, the retrace wait and the colour conversion of what changed.
 void whole_frame_on_the_emulated_card(benchmark::State& state) {
   BenchHost host;
   EmulatedAdapter card(host);
@@ -81,10 +90,14 @@ void whole_frame_on_the_emulated_card(benchmark::State& state) {
   RandomGenerator random;
   start_show(card, built_in_picture);
   warm_up(*field, random);
+  host.frame.update(card);
+  host.rows_converted = 0;
   for (auto _ : state) {
     show_frame(card, *field, random);
-    benchmark::DoNotOptimize(host.rgb.data());
+    benchmark::DoNotOptimize(host.frame.pixels());
   }
+  state.counters["rows_per_frame"] = benchmark::Counter(static_cast<double>(host.rows_converted) /
+                                                        static_cast<double>(state.iterations()));
 }
 BENCHMARK(whole_frame_on_the_emulated_card);
 
