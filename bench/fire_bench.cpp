@@ -64,18 +64,23 @@ void serial_chain_floor(benchmark::State& state) {
 }
 BENCHMARK(serial_chain_floor);
 
-// A monitor that keeps the frame in 32-bit colour, as the desktop window
-// does before handing the changed rows to SDL.
+// A monitor that shows the frame in 32-bit colour, as the desktop window
+// does at its smallest size.
 class BenchHost final : public CardHost {
  public:
   std::uint64_t now_ns() override { return now_; }
   void idle_until(std::uint64_t t_ns) override { now_ = t_ns; }
   void retrace_began(EmulatedAdapter& card) override {
-    rows_converted += frame.update(card).count();
+    const TrueColourFrame::Rows rows = frame.changes(card);
+    frame.draw(
+        card, rows,
+        {pixels.data(), TrueColourFrame::width, TrueColourFrame::width, TrueColourFrame::height});
+    rows_drawn += static_cast<std::size_t>(rows.count());
   }
 
   TrueColourFrame frame{argb8888};
-  std::size_t rows_converted = 0;
+  std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(EmulatedAdapter::visible_size);
+  std::size_t rows_drawn = 0;
 
  private:
   std::uint64_t now_ = 0;
@@ -90,13 +95,13 @@ void whole_frame_on_the_emulated_card(benchmark::State& state) {
   RandomGenerator random;
   start_show(card, built_in_picture);
   warm_up(*field, random);
-  host.frame.update(card);
-  host.rows_converted = 0;
+  host.retrace_began(card);
+  host.rows_drawn = 0;
   for (auto _ : state) {
     show_frame(card, *field, random);
-    benchmark::DoNotOptimize(host.frame.pixels());
+    benchmark::DoNotOptimize(host.pixels.data());
   }
-  state.counters["rows_per_frame"] = benchmark::Counter(static_cast<double>(host.rows_converted) /
+  state.counters["rows_per_frame"] = benchmark::Counter(static_cast<double>(host.rows_drawn) /
                                                         static_cast<double>(state.iterations()));
 }
 BENCHMARK(whole_frame_on_the_emulated_card);

@@ -1,6 +1,7 @@
 #!/bin/bash
-# Installs the Debian packages that the named lists (scripts/packages/NAME.txt)
-# ask for, when they are missing. Needs root, or sudo, only if something is.
+# Installs the Debian packages that the named lists (scripts/packages/NAME.txt,
+# or a list file given by its path) ask for, when they are missing. Needs
+# root, or sudo, only if something is.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 wanted=()
@@ -8,7 +9,7 @@ for list in "$@"; do
   while read -r name _; do
     [[ -z "$name" || "$name" == \#* ]] && continue
     wanted+=("$name")
-  done < "$here/packages/$list.txt"
+  done < "$([[ "$list" == */* ]] && echo "$list" || echo "$here/packages/$list.txt")"
 done
 missing=()
 for name in "${wanted[@]}"; do

@@ -12,17 +12,26 @@
 namespace bbsad {
 namespace {
 
-// Every pixel converted afresh from the card's memory and DAC.
-std::vector<std::uint32_t> converted_from_scratch(const EmulatedAdapter& card) {
+constexpr int width = TrueColourFrame::width;
+constexpr int height = TrueColourFrame::height;
+
+// One frame pixel in ARGB, converted afresh from the card's memory and DAC.
+std::uint32_t pixel_from_scratch(const EmulatedAdapter& card, int x, int y) {
   const auto rgb = card.palette_rgb();
-  std::vector<std::uint32_t> pixels(EmulatedAdapter::visible_size);
-  for (std::size_t i = 0; i < pixels.size(); ++i) {
-    const std::size_t c = 3 * std::size_t{card.memory()[i]};
-    pixels[i] = 0xFF00'0000u | (std::uint32_t{rgb[c]} << 16) | (std::uint32_t{rgb[c + 1]} << 8) |
-                rgb[c + 2];
-  }
-  return pixels;
+  const std::size_t c = 3 * std::size_t{card.memory()[y * width + x]};
+  return 0xFF00'0000u | (std::uint32_t{rgb[c]} << 16) | (std::uint32_t{rgb[c + 1]} << 8) |
+         rgb[c + 2];
 }
+
+// A window-sized buffer that the frame is drawn into, at scale 1 unless set.
+struct Screen {
+  int w = width;
+  int h = height;
+  std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(w * h, 0x1234'5678u);
+  [[nodiscard]] PixelTarget target(int left = 0, int top = 0, int scale = 1) {
+    return {pixels.data(), static_cast<std::size_t>(w), w, h, left, top, scale};
+  }
+};
 
 struct Started {
   testing::ScriptedHost host;
@@ -30,64 +39,105 @@ struct Started {
   std::unique_ptr<FireField> field = std::make_unique<FireField>();
   RandomGenerator random;
   TrueColourFrame frame{argb8888};
+  Screen screen;
 
   Started() { start_show(card, built_in_picture); }
-  [[nodiscard]] bool matches_scratch() const {
-    const auto expected = converted_from_scratch(card);
-    return std::equal(expected.begin(), expected.end(), frame.pixels());
+  TrueColourFrame::Rows draw_changes() {
+    const TrueColourFrame::Rows rows = frame.changes(card);
+    frame.draw(card, rows, screen.target());
+    return rows;
+  }
+  [[nodiscard]] bool screen_matches_card() const {
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        if (screen.pixels[y * width + x] != pixel_from_scratch(card, x, y)) return false;
+      }
+    }
+    return true;
   }
 };
 
-void expect_rows(TrueColourFrame::Rows rows, std::size_t first, std::size_t end) {
+void expect_rows(TrueColourFrame::Rows rows, int first, int end) {
   EXPECT_EQ(rows.first, first);
   EXPECT_EQ(rows.end, end);
 }
 
-TEST(TrueColourFrame, FirstUpdateConvertsTheWholeScreen) {
+TEST(TrueColourFrame, FirstLookDrawsTheWholeScreen) {
   Started s;
-  expect_rows(s.frame.update(s.card), 0, 480);
-  EXPECT_TRUE(s.matches_scratch());
+  expect_rows(s.draw_changes(), 0, 480);
+  EXPECT_TRUE(s.screen_matches_card());
 }
 
-TEST(TrueColourFrame, AFrameOfFireConvertsOnlyRowsFromFourHundredAndNine) {
+TEST(TrueColourFrame, AFrameOfFireDrawsOnlyRowsFromFourHundredAndNine) {
   Started s;
-  s.frame.update(s.card);
+  s.draw_changes();
   for (int frame = 1; frame <= 30; ++frame) {
     show_frame(s.card, *s.field, s.random);
-    expect_rows(s.frame.update(s.card), 409, 480);
-    ASSERT_TRUE(s.matches_scratch()) << "frame " << frame;
+    expect_rows(s.draw_changes(), 409, 480);
+    ASSERT_TRUE(s.screen_matches_card()) << "frame " << frame;
   }
 }
 
-TEST(TrueColourFrame, NothingWrittenConvertsNothing) {
+TEST(TrueColourFrame, NothingWrittenDrawsNothing) {
   Started s;
-  s.frame.update(s.card);
-  EXPECT_TRUE(s.frame.update(s.card).empty());
+  s.draw_changes();
+  EXPECT_TRUE(s.frame.changes(s.card).empty());
 }
 
 // A host or test that writes anywhere else, or loads new colours, gets the
 // parts that changed redrawn: nothing is assumed about the show.
-TEST(TrueColourFrame, OtherWritesAndNewColoursAreConvertedToo) {
+TEST(TrueColourFrame, OtherWritesAndNewColoursAreDrawnToo) {
   Started s;
-  s.frame.update(s.card);
+  s.draw_changes();
   const std::uint8_t white[4] = {15, 15, 15, 15};
   s.card.set_window_position(Window::a, 1);  // rows 102 (from column 256) to 204
   s.card.write_window(100, white, 1);
-  expect_rows(s.frame.update(s.card), 102, 205);
-  EXPECT_TRUE(s.matches_scratch());
+  expect_rows(s.draw_changes(), 102, 205);
+  EXPECT_TRUE(s.screen_matches_card());
 
   s.card.set_window_position(Window::a, 7);  // beyond the visible frame
   s.card.write_window(0, white, 1);
-  EXPECT_TRUE(s.frame.update(s.card).empty());
+  EXPECT_TRUE(s.draw_changes().empty());
 
   s.card.write_dac_index(0);
   s.card.write_dac_data(63);
-  expect_rows(s.frame.update(s.card), 0, 480);
-  EXPECT_TRUE(s.matches_scratch());
+  expect_rows(s.draw_changes(), 0, 480);
+  EXPECT_TRUE(s.screen_matches_card());
 
   s.card.set_vbe_mode_101();  // clears memory
-  expect_rows(s.frame.update(s.card), 0, 480);
-  EXPECT_TRUE(s.matches_scratch());
+  expect_rows(s.draw_changes(), 0, 480);
+  EXPECT_TRUE(s.screen_matches_card());
+}
+
+// At scale 2 with bars around it, each frame pixel is a 2x2 block and the
+// bars are left alone.
+TEST(TrueColourFrame, DrawsScaledAtAnOffset) {
+  Started s;
+  s.frame.changes(s.card);
+  Screen big{1300, 980};
+  s.frame.draw(s.card, TrueColourFrame::all_rows, big.target(10, 7, 2));
+  for (const auto& [x, y] : {std::pair{0, 0}, {639, 0}, {0, 479}, {639, 479}, {300, 420}}) {
+    for (const auto& [dx, dy] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}}) {
+      ASSERT_EQ(big.pixels[(7 + 2 * y + dy) * big.w + 10 + 2 * x + dx],
+                pixel_from_scratch(s.card, x, y))
+          << x << "," << y;
+    }
+  }
+  EXPECT_EQ(big.pixels[6 * big.w + 10], 0x1234'5678u);
+  EXPECT_EQ(big.pixels[7 * big.w + 9], 0x1234'5678u);
+  EXPECT_EQ(big.pixels[967 * big.w + 10], 0x1234'5678u);
+  EXPECT_EQ(big.pixels[7 * big.w + 1290], 0x1234'5678u);
+}
+
+// A window smaller than the frame shows the part that fits and writes
+// nothing outside its buffer (the sanitizers watch that).
+TEST(TrueColourFrame, ClipsToASmallerTarget) {
+  Started s;
+  s.frame.changes(s.card);
+  Screen small{300, 200};
+  s.frame.draw(s.card, TrueColourFrame::all_rows, small.target(-170, -140));
+  EXPECT_EQ(small.pixels[0], pixel_from_scratch(s.card, 170, 140));
+  EXPECT_EQ(small.pixels[199 * 300 + 299], pixel_from_scratch(s.card, 469, 339));
 }
 
 TEST(TrueColourFrame, PixelLayoutsPlaceTheChannels) {
@@ -98,11 +148,12 @@ TEST(TrueColourFrame, PixelLayoutsPlaceTheChannels) {
   s.card.set_window_position(Window::a, 0);
   s.card.write_window(0, five, 1);
   TrueColourFrame canvas(rgba_bytes);
-  canvas.update(s.card);
+  Screen canvas_screen;
+  canvas.draw(s.card, canvas.changes(s.card), canvas_screen.target());
   // 63 -> 255, 32 -> 130, 1 -> 4: red first in memory, then green, blue, alpha.
-  EXPECT_EQ(canvas.pixels()[0], 0xFF04'82FFu);
-  s.frame.update(s.card);
-  EXPECT_EQ(s.frame.pixels()[0], 0xFFFF'8204u);
+  EXPECT_EQ(canvas_screen.pixels[0], 0xFF04'82FFu);
+  s.draw_changes();
+  EXPECT_EQ(s.screen.pixels[0], 0xFFFF'8204u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -56,7 +57,7 @@ class WindowHost final : public CardHost {
   bool open();
   void close();
   void present(const EmulatedAdapter& card);
-  void draw_rows(SDL_Surface* surface, TrueColourFrame::Rows rows);
+  SDL_Surface* drawing_surface(SDL_Surface* window_surface);
   void handle_events(EmulatedAdapter& card);
   void toggle_fullscreen();
   static void save_screenshot(const EmulatedAdapter& card);
@@ -70,8 +71,11 @@ class WindowHost final : public CardHost {
   // The window was resized, uncovered or made new: redraw all of it.
   bool redraw_all_ = true;
   std::string failure_;
-  TrueColourFrame frame_{argb8888};
-  SDL_Surface* frame_surface_ = nullptr;  // frame_'s pixels, for SDL to blit from
+  // Draws the frame in the window's own pixels where those are 32-bit
+  // (nearly everywhere); otherwise into a 32-bit copy that SDL converts.
+  Uint32 pixel_format_ = SDL_PIXELFORMAT_ARGB8888;
+  std::optional<TrueColourFrame> frame_;
+  SDL_Surface* converted_ = nullptr;  // the 32-bit copy, when needed
 };
 
 int WindowHost::initial_scale() const {
@@ -100,60 +104,77 @@ bool WindowHost::open() {
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow("bbsad", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
                              480 * scale, flags);
-  if (window_ != nullptr && SDL_GetWindowSurface(window_) != nullptr) {
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): SDL only reads it
-    auto* pixels = const_cast<std::uint32_t*>(frame_.pixels());
-    frame_surface_ = SDL_CreateRGBSurfaceWithFormatFrom(
-        pixels, TrueColourFrame::width, TrueColourFrame::height, 32,
-        TrueColourFrame::width * sizeof(std::uint32_t), SDL_PIXELFORMAT_ARGB8888);
-  }
-  if (frame_surface_ == nullptr) {
+  SDL_Surface* surface = window_ != nullptr ? SDL_GetWindowSurface(window_) : nullptr;
+  if (surface == nullptr) {
     failure_ = std::string("cannot make the window (") + SDL_GetError() + ")";
     close();
     return false;
   }
-  SDL_SetSurfaceBlendMode(frame_surface_, SDL_BLENDMODE_NONE);
+  const SDL_PixelFormat& format = *surface->format;
+  if (format.BytesPerPixel == 4 && !SDL_ISPIXELFORMAT_INDEXED(format.format)) {
+    pixel_format_ = format.format;
+    frame_.emplace(PixelLayout{format.Rshift, format.Gshift, format.Bshift, format.Amask});
+  } else {
+    frame_.emplace(argb8888);
+  }
   SDL_ShowCursor(SDL_DISABLE);
   return true;
 }
 
 void WindowHost::close() {
-  if (frame_surface_ != nullptr) SDL_FreeSurface(frame_surface_);
+  if (converted_ != nullptr) SDL_FreeSurface(converted_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
-  frame_surface_ = nullptr;
+  converted_ = nullptr;
   window_ = nullptr;
   if (video_ready_) SDL_Quit();
   video_ready_ = false;
 }
 
-// Rows of the frame to the window at the largest whole multiple of 640x480
-// that fits, centred, with nearest-neighbour pixels; the bars stay black.
-void WindowHost::draw_rows(SDL_Surface* surface, TrueColourFrame::Rows rows) {
-  const int scale = std::max(1, std::min(surface->w / 640, surface->h / 480));
-  const int left = (surface->w - 640 * scale) / 2;
-  const int top = (surface->h - 480 * scale) / 2;
-  const int first = static_cast<int>(rows.first);
-  const int count = static_cast<int>(rows.count());
-  SDL_Rect from{0, first, 640, count};
-  SDL_Rect to{left, top + first * scale, 640 * scale, count * scale};
-  SDL_BlitScaled(frame_surface_, &from, surface, &to);
+// The window's surface, or the 32-bit copy of it, made anew (and so to be
+// drawn whole) when the window's size changed.
+SDL_Surface* WindowHost::drawing_surface(SDL_Surface* window_surface) {
+  if (window_surface->format->format == pixel_format_) return window_surface;
+  if (converted_ == nullptr || converted_->w != window_surface->w ||
+      converted_->h != window_surface->h) {
+    if (converted_ != nullptr) SDL_FreeSurface(converted_);
+    converted_ =
+        SDL_CreateRGBSurfaceWithFormat(0, window_surface->w, window_surface->h, 32, pixel_format_);
+    redraw_all_ = true;
+  }
+  return converted_;
+}
+
+// The changed rows to the window at the largest whole multiple of 640x480
+// that fits, centred, with the bars black, and only they go to the display.
+void WindowHost::present(const EmulatedAdapter& card) {
+  if (window_ == nullptr) return;
+  TrueColourFrame::Rows rows = frame_->changes(card);
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made anew after a resize
+  SDL_Surface* target = surface != nullptr ? drawing_surface(surface) : nullptr;
+  if (target == nullptr) return;
+  if (redraw_all_) {
+    SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+    rows = TrueColourFrame::all_rows;
+  }
+  if (rows.empty()) return;
+  const int scale = std::max(1, std::min(target->w / 640, target->h / 480));
+  const int top = (target->h - 480 * scale) / 2;
+  if (SDL_LockSurface(target) != 0) return;
+  frame_->draw(card, rows,
+               {static_cast<std::uint32_t*>(target->pixels),
+                static_cast<std::size_t>(target->pitch) / sizeof(std::uint32_t), target->w,
+                target->h, (target->w - 640 * scale) / 2, top, scale});
+  SDL_UnlockSurface(target);
+  const SDL_Rect whole{0, 0, target->w, target->h};
+  const SDL_Rect drawn{0, top + rows.first * scale, target->w, rows.count() * scale};
+  SDL_Rect changed{};
+  if (SDL_IntersectRect(&drawn, &whole, &changed) == SDL_FALSE) return;
+  if (target != surface) SDL_BlitSurface(target, &changed, surface, &changed);
   if (redraw_all_) {
     SDL_UpdateWindowSurface(window_);
   } else {
-    SDL_UpdateWindowSurfaceRects(window_, &to, 1);
+    SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
   }
-}
-
-void WindowHost::present(const EmulatedAdapter& card) {
-  if (window_ == nullptr) return;
-  TrueColourFrame::Rows rows = frame_.update(card);
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made anew after a resize
-  if (surface == nullptr) return;
-  if (redraw_all_) {
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    rows = {0, TrueColourFrame::height};
-  }
-  if (!rows.empty()) draw_rows(surface, rows);
   redraw_all_ = false;
 }
 

@@ -13,32 +13,54 @@ void TrueColourFrame::convert_colours(const EmulatedAdapter& card) {
   }
 }
 
-void TrueColourFrame::convert_bank(const EmulatedAdapter& card, std::size_t bank) {
-  const std::size_t begin = bank * EmulatedAdapter::bank_size;
-  const std::size_t end = std::min(begin + EmulatedAdapter::bank_size, pixels_.size());
-  const std::uint8_t* indices = card.memory();
-  for (std::size_t i = begin; i < end; ++i) pixels_[i] = colours_[indices[i]];
-}
-
-TrueColourFrame::Rows TrueColourFrame::update(const EmulatedAdapter& card) {
+TrueColourFrame::Rows TrueColourFrame::changes(const EmulatedAdapter& card) {
   // New colours change every pixel, whatever memory did.
-  const bool all = !converted_once_ || card.dac_generation() != dac_seen_;
+  const bool all = !seen_once_ || card.dac_generation() != dac_seen_;
   if (all) {
     convert_colours(card);
     dac_seen_ = card.dac_generation();
-    converted_once_ = true;
+    seen_once_ = true;
   }
-  std::size_t first = pixels_.size();
+  constexpr std::size_t bank = EmulatedAdapter::bank_size;
+  std::size_t first = EmulatedAdapter::visible_size;
   std::size_t end = 0;
-  for (std::size_t bank = 0; bank < visible_banks; ++bank) {
-    if (!all && card.bank_generation(bank) == banks_seen_[bank]) continue;
-    banks_seen_[bank] = card.bank_generation(bank);
-    convert_bank(card, bank);
-    first = std::min(first, bank * EmulatedAdapter::bank_size);
-    end = std::min(pixels_.size(), (bank + 1) * EmulatedAdapter::bank_size);
+  for (std::size_t b = 0; b < visible_banks; ++b) {
+    if (!all && card.bank_generation(b) == banks_seen_[b]) continue;
+    banks_seen_[b] = card.bank_generation(b);
+    first = std::min(first, b * bank);
+    end = std::min(EmulatedAdapter::visible_size, (b + 1) * bank);
   }
   if (end == 0) return {};
-  return {first / width, (end + width - 1) / width};
+  return {static_cast<int>(first / width), static_cast<int>((end + width - 1) / width)};
+}
+
+void TrueColourFrame::draw(const EmulatedAdapter& card, Rows rows,
+                           const PixelTarget& target) const {
+  const int s = target.scale;
+  // The frame's columns and rows that land inside the target.
+  const int first_column = std::max(0, (-target.left + s - 1) / s);
+  const int end_column = std::clamp((target.width - target.left) / s, first_column, width);
+  const int first_row = std::max(rows.first, (-target.top + s - 1) / s);
+  const int end_row = std::min(rows.end, (target.height - target.top) / s);
+  const auto columns = static_cast<std::size_t>(end_column - first_column);
+  const auto size = static_cast<std::size_t>(s);
+  for (int row = first_row; row < end_row; ++row) {
+    const std::uint8_t* indices = card.memory() + static_cast<std::size_t>(row) * width +
+                                  static_cast<std::size_t>(first_column);
+    std::uint32_t* line = target.pixels +
+                          static_cast<std::size_t>(target.top + row * s) * target.stride +
+                          static_cast<std::size_t>(target.left + first_column * s);
+    if (s == 1) {
+      for (std::size_t x = 0; x < columns; ++x) line[x] = colours_[indices[x]];
+    } else {
+      for (std::size_t x = 0; x < columns; ++x)
+        std::fill_n(line + x * size, size, colours_[indices[x]]);
+    }
+    // The same line again for the rest of the frame row's height.
+    for (std::size_t copy = 1; copy < size; ++copy) {
+      std::copy_n(line, columns * size, line + copy * target.stride);
+    }
+  }
 }
 
 }  // namespace bbsad

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "platform/emulated/emulated_adapter.h"
 
@@ -22,40 +21,56 @@ inline constexpr PixelLayout argb8888{16, 8, 0, 0xFF00'0000u};
 // little-endian machine.
 inline constexpr PixelLayout rgba_bytes{0, 8, 16, 0xFF00'0000u};
 
-// The visible 640x480 frame in 32-bit colour, kept up to date with the card
-// by converting only what changed: a bank that was written since the last
-// update, or everything when the DAC was. Once the picture is up, a frame of
-// the show changes only bank 4, so only rows 409 to 479 are converted.
+// A host's buffer of 32-bit pixels that shows the 640x480 frame: stride
+// pixels from one row to the next, the frame's top left pixel at left, top,
+// each frame pixel scale x scale pixels. Whatever falls outside width x
+// height is left out.
+struct PixelTarget {
+  std::uint32_t* pixels;
+  std::size_t stride;
+  int width;
+  int height;
+  int left = 0;
+  int top = 0;
+  int scale = 1;
+};
+
+// Keeps a host's 32-bit picture of the card's visible frame up to date by
+// converting only what changed: the rows of any bank written since the last
+// look, or all of them when the DAC was written. Once the picture is up, a
+// frame of the show writes only bank 4, so only rows 409 to 479 are drawn.
 class TrueColourFrame {
  public:
-  static constexpr std::size_t width = EmulatedAdapter::width;
-  static constexpr std::size_t height = EmulatedAdapter::height;
+  static constexpr int width = EmulatedAdapter::width;
+  static constexpr int height = EmulatedAdapter::height;
 
   explicit TrueColourFrame(PixelLayout layout) : layout_(layout) {}
 
-  // Rows first .. end - 1 changed in the last update (none when equal).
+  // Rows first .. end - 1 of the frame (none when equal).
   struct Rows {
-    std::size_t first = 0;
-    std::size_t end = 0;
+    int first = 0;
+    int end = 0;
     [[nodiscard]] bool empty() const { return first == end; }
-    [[nodiscard]] std::size_t count() const { return end - first; }
+    [[nodiscard]] int count() const { return end - first; }
   };
+  static constexpr Rows all_rows{0, height};
 
-  Rows update(const EmulatedAdapter& card);
-  [[nodiscard]] const std::uint32_t* pixels() const { return pixels_.data(); }
+  // The rows that changed since the last call (all of them on the first),
+  // taking in new colours if the DAC changed.
+  Rows changes(const EmulatedAdapter& card);
+  // Converts rows of the card's frame into the target.
+  void draw(const EmulatedAdapter& card, Rows rows, const PixelTarget& target) const;
 
  private:
   static constexpr std::size_t visible_banks =
       (EmulatedAdapter::visible_size + EmulatedAdapter::bank_size - 1) / EmulatedAdapter::bank_size;
 
   void convert_colours(const EmulatedAdapter& card);
-  void convert_bank(const EmulatedAdapter& card, std::size_t bank);
 
   PixelLayout layout_;
   std::array<std::uint32_t, 256> colours_{};
-  std::vector<std::uint32_t> pixels_ = std::vector<std::uint32_t>(EmulatedAdapter::visible_size);
-  // The card's change counters as last converted; nothing is converted yet.
-  bool converted_once_ = false;
+  // The card's change counters as last seen; nothing is seen yet.
+  bool seen_once_ = false;
   std::uint64_t dac_seen_ = 0;
   std::array<std::uint64_t, visible_banks> banks_seen_{};
 };

@@ -1,0 +1,53 @@
+#!/bin/bash
+# Measures the figures of bench/README.md for a source tree (this checkout
+# by default): the fire step against the serial-chain floor and one whole
+# frame (Google Benchmark), 100,000 headless frames and a start-up
+# (hyperfine), the desktop window's CPU time over ten seconds under Xvfb
+# (/usr/bin/time), and the screen's hash, which must never change.
+# Usage: scripts/bench.sh [SOURCE_TREE]
+# The tree is built as SOURCE_TREE/build-bench, a Release build.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+tree=$(cd "${1:-$root}" && pwd)
+"$root/scripts/install-deps.sh" build "$root/bench/packages.txt"
+build=$tree/build-bench
+cmake -S "$tree" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake --build "$build" -j 2 --target bbsad bbsad_bench >&2
+bbsad=$build/platform/desktop/bbsad
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+echo "== $tree ($(git -C "$tree" rev-parse --short HEAD 2>/dev/null || echo 'not a git tree'))"
+lscpu | grep 'Model name'
+echo
+echo "== Per-frame work (Google Benchmark, median of 10 runs, CPU time)"
+"$build/bench/bbsad_bench" --benchmark_repetitions=10 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$work/bench.json" --benchmark_out_format=json > /dev/null
+python3 - "$work/bench.json" <<'PY'
+import json, sys
+runs = json.load(open(sys.argv[1]))["benchmarks"]
+median = {r["run_name"]: r for r in runs if r.get("aggregate_name") == "median"}
+floor = median["serial_chain_floor"]["cpu_time"]
+for name, run in median.items():
+    us = run["cpu_time"] / 1000
+    label = f' [{run["label"]}]' if run.get("label") else ""
+    print(f"{name + label:45s} {us:8.2f} us  {run['cpu_time'] / floor:5.2f} x floor")
+PY
+echo
+echo "== Headless: 100,000 frames to a raw file"
+hyperfine -N --warmup 1 --runs 5 "$bbsad --headless --frames 100000 --raw $work/frame.raw" \
+  | grep -E 'Time|Range'
+echo
+echo "== Start-up: no frames"
+hyperfine -N --warmup 20 --runs 300 "$bbsad --headless --frames 0" | grep -E 'Time|Range'
+echo
+echo "== Desktop: CPU time of a 10-second window under Xvfb (600 frames)"
+xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" \
+  /usr/bin/time -f '%U %S %e' -o "$work/time" timeout -s TERM 10 "$bbsad" --scale 1 || true
+read -r user system wall < <(tail -1 "$work/time")
+python3 -c "import sys; u, s, w = map(float, sys.argv[1:]); \
+print(f'user {u:.2f} s, system {s:.2f} s, wall {w:.2f} s: {(u + s) / (w * 60) * 1000:.3f} ms per frame')" \
+  "$user" "$system" "$wall"
+echo
+echo "== The screen after 600 frames (the same on every tree)"
+"$bbsad" --headless --frames 600
