@@ -1,5 +1,6 @@
 // The C++ entry of BBSAD.EXE; the startup code calls it with the segments
 // and the stack set up, and ends the program with its return code.
+#include "artwork/picture.h"
 #include "platform/dos/dos_adapter.h"
 #include "platform/dos/real_mode.h"
 #include "show/show_sequence.h"
@@ -17,7 +18,7 @@ constexpr char mode_unavailable_message[] =
 
 extern "C" int bbsad_dos_main() {
   bbsad::dos::DosAdapter adapter;
-  if (bbsad::run_show(adapter, field, random_generator) == bbsad::ShowEnd::mode_unavailable) {
+  if (bbsad::run_show(adapter, field, random_generator, bbsad::built_in_picture) == bbsad::ShowEnd::mode_unavailable) {
     bbsad::dos::write_standard_output(mode_unavailable_message,
                                       sizeof mode_unavailable_message - 1);
     return 1;

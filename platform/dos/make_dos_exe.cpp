@@ -11,7 +11,7 @@
 
 #include "platform/dos/elf_symbols.h"
 #include "platform/dos/mz_header.h"
-#include "platform/headless/atomic_file.h"
+#include "platform/files/atomic_file.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 # BBSAD.EXE as a user runs it, in DOSBox under Xvfb:
 # - a screenshot's picture area equals, pixel for pixel, the headless host's
 #   screen after start-up, and its fire region equals frame N of the headless
-#   host's sequence (each row from frame N or N + 1): the DOS build computes
-#   the same show;
+#   host's sequence (a row may show frame N + 1 up to the point where the
+#   refresh met the copy): the DOS build computes the same show;
 # - Esc held for 150 ms ends it, DOSBox exits and the return code is 0;
 # - on a card without VBE it prints why and returns 1.
 set -uo pipefail
@@ -70,12 +70,13 @@ if shot[:picture_end] != start[:picture_end]:
     first = next(i for i in range(picture_end) if shot[i] != start[i]) // 3
     sys.exit(f"FAIL: picture area differs from the headless host at row {first // 640}, "
              f"column {first % 640}")
-# The fire region, row piece by row piece, from frame N or N + 1.
+# The fire region, screen row by screen row: frame N + 1 up to some pixel
+# (where the refresh met the copy), frame N after it.
 edges = [262144] + list(range(410 * 640, 480 * 640 + 1, 640))
 for begin, end in zip(edges, edges[1:]):
-    piece = slice(3 * begin, 3 * end)
-    if shot[piece] not in (now[piece], later[piece]):
-        sys.exit(f"FAIL: fire in screen row {begin // 640} is neither headless frame")
+    if not any(shot[3 * begin:3 * split] == later[3 * begin:3 * split] and
+               shot[3 * split:3 * end] == now[3 * split:3 * end] for split in range(begin, end + 1)):
+        sys.exit(f"FAIL: fire in screen row {begin // 640} is not made of headless frames N and N + 1")
 PY
 else
   echo "FAIL: the fire matches no frame of the headless sequence" >&2

@@ -2,18 +2,19 @@
 //
 // Finds the frame of the show whose fire a screenshot of the DOS program
 // shows. The screenshot is 640x480 RGB; its fire region (from row 409,
-// column 384 on) must equal that of frame N, except that each screen row may
-// already show frame N + 1, since the copy into display memory can race the
-// refresh. Prints "fire matches frame N" for the first such N from 1 to
-// LAST_FRAME; otherwise names the closest frame and fails.
+// column 384 on) must equal that of frame N, except where the refresh read a
+// screen row while frame N + 1 was being copied in: such a row shows frame
+// N + 1 up to some column and frame N after it (the copy ascends), so a row
+// wholly from N + 1 passes too. Prints "fire matches frame N" for the first
+// such N from 1 to LAST_FRAME; otherwise names the closest frame and fails.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
+#include "artwork/picture.h"
 #include "fire/fire_field.h"
 #include "fire/random_generator.h"
 #include "platform/emulated/emulated_adapter.h"
@@ -42,9 +43,14 @@ std::vector<RowPiece> fire_row_pieces() {
   return pieces;
 }
 
-bool same_piece(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b,
-                const RowPiece& piece) {
-  return std::memcmp(a.data() + piece.begin, b.data() + piece.begin, piece.end - piece.begin) == 0;
+// Frame N + 1 up to a pixel boundary, frame N from there on.
+bool torn_between(const std::vector<std::uint8_t>& shot, const std::vector<std::uint8_t>& now,
+                  const std::vector<std::uint8_t>& next, const RowPiece& piece) {
+  std::size_t new_end = piece.begin;  // the longest stretch that already shows N + 1
+  while (new_end < piece.end && shot[new_end] == next[new_end]) ++new_end;
+  std::size_t old_begin = piece.end;  // the longest stretch that still shows N
+  while (old_begin > piece.begin && shot[old_begin - 1] == now[old_begin - 1]) --old_begin;
+  return old_begin <= new_end - new_end % 3;
 }
 
 // Renders every frame at its retrace and compares the screenshot with each
@@ -63,7 +69,7 @@ class FrameSearch final : public bbsad::CardHost {
     if (frame >= 1) {
       std::size_t matching = 0;
       for (const RowPiece& piece : pieces_) {
-        matching += same_piece(screenshot_, earlier_, piece) || same_piece(screenshot_, latest_, piece);
+        matching += torn_between(screenshot_, earlier_, latest_, piece);
       }
       if (matching > best_rows) {
         best_rows = matching;
@@ -114,7 +120,8 @@ int main(int argc, char** argv) {
   }
   FrameSearch search(screenshot, last_frame);
   bbsad::EmulatedAdapter card(search);
-  if (bbsad::run_show(card, field, random_generator) != bbsad::ShowEnd::escape) {
+  if (bbsad::run_show(card, field, random_generator, bbsad::built_in_picture) !=
+      bbsad::ShowEnd::escape) {
     std::fprintf(stderr, "fire_frame_finder: the emulated card refused the mode\n");
     return 2;
   }
