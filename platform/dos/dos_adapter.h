@@ -8,7 +8,8 @@
 namespace bbsad::dos {
 
 // The real card: the VBE BIOS for the mode and the windows, display memory
-// at A000h, the DAC and status ports, and the keyboard controller.
+// at A000h, the DAC and status ports, and the keyboard controller. There is
+// one of each in the machine, so the operations need no state of their own.
 class DosAdapter {
  public:
   static constexpr std::uint16_t vbe_success = 0x004F;
@@ -18,21 +19,22 @@ class DosAdapter {
   static constexpr std::uint16_t text_mode_80x25 = 0x0003;
   static constexpr std::uint16_t window_segment = 0xA000;
 
-  bool set_vbe_mode_101() {
+  static bool set_vbe_mode_101() {
     return video_bios(vbe_set_mode, vbe_mode_640x480x256) == vbe_success;
   }
   // BH = 0 asks to set the window; BL picks it.
-  void set_window_position(Window window, std::uint16_t position) {
+  static void set_window_position(Window window, std::uint16_t position) {
     video_bios(vbe_window_control, static_cast<std::uint16_t>(window), position);
   }
-  void write_window(std::uint16_t offset, const std::uint8_t* source, std::uint16_t word_count) {
+  static void write_window(std::uint16_t offset, const std::uint8_t* source,
+                           std::uint16_t word_count) {
     copy_words_to_segment(window_segment, offset, source, word_count);
   }
-  void write_dac_index(std::uint8_t index) { write_port(port::dac_write_index, index); }
-  void write_dac_data(std::uint8_t level) { write_port(port::dac_data, level); }
-  std::uint8_t read_input_status() { return read_port(port::input_status_1); }
-  std::uint8_t read_keyboard_data() { return read_port(port::keyboard_data); }
-  void set_text_mode() { video_bios(text_mode_80x25); }
+  static void write_dac_index(std::uint8_t index) { write_port(port::dac_write_index, index); }
+  static void write_dac_data(std::uint8_t level) { write_port(port::dac_data, level); }
+  static std::uint8_t read_input_status() { return read_port(port::input_status_1); }
+  static std::uint8_t read_keyboard_data() { return read_port(port::keyboard_data); }
+  static void set_text_mode() { video_bios(text_mode_80x25); }
 };
 
 static_assert(DisplayAdapter<DosAdapter>);

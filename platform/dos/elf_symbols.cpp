@@ -36,8 +36,8 @@ ElfSymbols read_elf_symbols(const std::vector<std::uint8_t>& elf,
     return result;
   }
   const auto section = [&](std::uint32_t index) {
-    return record_at<Elf32_Shdr>(elf, std::uint64_t{header->e_shoff} +
-                                          std::uint64_t{index} * sizeof(Elf32_Shdr));
+    return record_at<Elf32_Shdr>(
+        elf, std::uint64_t{header->e_shoff} + std::uint64_t{index} * sizeof(Elf32_Shdr));
   };
   for (std::uint32_t index = 0; index < header->e_shnum; ++index) {
     const auto symbols = section(index);
@@ -67,7 +67,7 @@ ElfSymbols read_elf_symbols(const std::vector<std::uint8_t>& elf,
     }
   }
   for (const std::string& name : wanted) {
-    if (result.values.count(name) == 0) {
+    if (!result.values.contains(name)) {
       result.error = "the symbol " + name + " is missing";
       return result;
     }

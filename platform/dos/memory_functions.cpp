@@ -48,10 +48,7 @@ void* memmove(void* target, const void* source, std::size_t count) {
 
 void* memset(void* target, int value, std::size_t count) {
   void* to = target;
-  asm volatile("rep stosb %%al, %%es:(%%edi)"
-               : "+D"(to), "+c"(count)
-               : "a"(value)
-               : "memory");
+  asm volatile("rep stosb %%al, %%es:(%%edi)" : "+D"(to), "+c"(count) : "a"(value) : "memory");
   return target;
 }
 

@@ -48,19 +48,19 @@ MzHeader make_mz_header(const ImageLayout& layout) {
   const std::uint32_t file_size = mz_header_size + layout.file_bytes;
   const std::uint32_t extra = layout.memory_bytes - layout.file_bytes;
   put_word(header, 0x00, 'M' | ('Z' << 8));
-  put_word(header, 0x02, file_size % page_size);                     // bytes in the last page
-  put_word(header, 0x04, (file_size + page_size - 1) / page_size);   // pages, the last one partial
-  put_word(header, 0x06, 0);                                         // relocations
-  put_word(header, 0x08, mz_header_size / paragraph_size);           // header paragraphs
+  put_word(header, 0x02, file_size % page_size);                    // bytes in the last page
+  put_word(header, 0x04, (file_size + page_size - 1) / page_size);  // pages, the last one partial
+  put_word(header, 0x06, 0);                                        // relocations
+  put_word(header, 0x08, mz_header_size / paragraph_size);          // header paragraphs
   put_word(header, 0x0A, (extra + paragraph_size - 1) / paragraph_size);  // minimum extra memory
-  put_word(header, 0x0C, 0xFFFF);                                    // maximum extra memory
-  put_word(header, 0x0E, 0);                                         // SS, from the load segment
-  put_word(header, 0x10, layout.stack_top);                          // SP
-  put_word(header, 0x12, 0);                                         // checksum, unused
-  put_word(header, 0x14, layout.entry);                              // IP
-  put_word(header, 0x16, 0);                                         // CS, from the load segment
-  put_word(header, 0x18, 0x1C);                                      // relocation table offset
-  put_word(header, 0x1A, 0);                                         // overlay number
+  put_word(header, 0x0C, 0xFFFF);                                         // maximum extra memory
+  put_word(header, 0x0E, 0);                 // SS, from the load segment
+  put_word(header, 0x10, layout.stack_top);  // SP
+  put_word(header, 0x12, 0);                 // checksum, unused
+  put_word(header, 0x14, layout.entry);      // IP
+  put_word(header, 0x16, 0);                 // CS, from the load segment
+  put_word(header, 0x18, 0x1C);              // relocation table offset
+  put_word(header, 0x1A, 0);                 // overlay number
   return header;
 }
 

@@ -67,16 +67,16 @@ inline void write_standard_output(const char* text, std::uint16_t length) {
       "int $0x21\n\t"
       "popw %%ds"
       : "+a"(eax)
-      : "b"(std::uint32_t{1}), "c"(std::uint32_t{length}), "d"(std::uint32_t{buffer.offset}),
-        [segment] "r"(buffer.segment)
+      : "b"(std::uint32_t{1}), "c"(std::uint32_t{length}),
+        "d"(std::uint32_t{buffer.offset}), [segment] "r"(buffer.segment)
       : "memory", "cc");
 }
 
 // 32-bit moves, ascending, from any source pointer to segment:offset. The
 // source must leave room for all of them in its segment (see far_pointer);
 // the offsets run in 16 bits, as the segments are real-mode 64 KiB ones.
-inline void copy_words_to_segment(std::uint16_t segment, std::uint16_t offset,
-                                  const void* source, std::uint16_t word_count) {
+inline void copy_words_to_segment(std::uint16_t segment, std::uint16_t offset, const void* source,
+                                  std::uint16_t word_count) {
   const FarPointer from = far_pointer(source);
   std::uint16_t source_offset = from.offset;
   asm volatile(

@@ -49,9 +49,9 @@ std::vector<std::uint8_t> elf_with(const std::vector<std::pair<std::string, std:
 }
 
 TEST(ElfSymbols, FindsTheValuesOfTheWantedSymbols) {
-  const auto found = read_elf_symbols(
-      elf_with({{"_start", 0}, {"__stack_top", 0xD0C0}, {"__image_end", 0x60000}}),
-      {"_start", "__stack_top", "__image_end"});
+  const auto found =
+      read_elf_symbols(elf_with({{"_start", 0}, {"__stack_top", 0xD0C0}, {"__image_end", 0x60000}}),
+                       {"_start", "__stack_top", "__image_end"});
   ASSERT_EQ(found.error, "");
   EXPECT_EQ(found.values.at("_start"), 0u);
   EXPECT_EQ(found.values.at("__stack_top"), 0xD0C0u);

@@ -7,6 +7,7 @@
 // N + 1 up to some column and frame N after it (the copy ascends), so a row
 // wholly from N + 1 passes too. Prints "fire matches frame N" for the first
 // such N from 1 to LAST_FRAME; otherwise names the closest frame and fails.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -67,10 +68,10 @@ class FrameSearch final : public bbsad::CardHost {
     card.render_rgb(latest_.data());
     const std::uint64_t frame = card.retraces_seen() - 1;  // earlier_ holds this one
     if (frame >= 1) {
-      std::size_t matching = 0;
-      for (const RowPiece& piece : pieces_) {
-        matching += torn_between(screenshot_, earlier_, latest_, piece);
-      }
+      const auto matching = static_cast<std::size_t>(
+          std::count_if(pieces_.begin(), pieces_.end(), [&](const RowPiece& piece) {
+            return torn_between(screenshot_, earlier_, latest_, piece);
+          }));
       if (matching > best_rows) {
         best_rows = matching;
         best_frame = frame;

@@ -6,7 +6,7 @@ namespace bbsad::dos {
 namespace {
 
 unsigned word(const MzHeader& header, std::size_t offset) {
-  return header.bytes[offset] | (header.bytes[offset + 1] << 8);
+  return unsigned{header.bytes[offset]} | (unsigned{header.bytes[offset + 1]} << 8U);
 }
 
 struct LayoutCase {
@@ -44,8 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         // One byte more starts a second page holding one byte.
         LayoutCase{{481, 482, 0, 482}, 1, 2, 1},
         // A stack beyond the stored bytes is extra memory, rounded up to paragraphs.
-        LayoutCase{{49'344, 53'440, 0, 53'440}, (32 + 49'344) % 512, (32 + 49'344 + 511) / 512,
-                   256},
+        LayoutCase{
+            {49'344, 53'440, 0, 53'440}, (32 + 49'344) % 512, (32 + 49'344 + 511) / 512, 256},
         // The picture beyond 64 KiB: everything stored, the stack below it.
         LayoutCase{{393'216, 393'216, 0, 0xFFF0}, 32, 769, 0}));
 
