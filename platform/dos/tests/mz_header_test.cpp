@@ -10,6 +10,7 @@ unsigned word(const MzHeader& header, std::size_t offset) {
 }
 
 struct LayoutCase {
+  const char* name;
   ImageLayout layout;
   unsigned last_page_bytes;
   unsigned pages;
@@ -40,16 +41,21 @@ INSTANTIATE_TEST_SUITE_P(
     Layouts, MzHeaderSizes,
     testing::Values(
         // 32 + 480 bytes fill exactly one page: the last page is whole (0).
-        LayoutCase{{480, 480, 0, 480}, 0, 1, 0},
+        LayoutCase{"one_whole_page", {480, 480, 0, 480}, 0, 1, 0},
         // One byte more starts a second page holding one byte.
-        LayoutCase{{481, 482, 0, 482}, 1, 2, 1},
+        LayoutCase{"one_byte_into_a_page", {481, 482, 0, 482}, 1, 2, 1},
         // A stack beyond the stored bytes is extra memory, rounded up to paragraphs.
-        LayoutCase{
-            {49'344, 53'440, 0, 53'440}, (32 + 49'344) % 512, (32 + 49'344 + 511) / 512, 256},
+        LayoutCase{"stack_beyond_the_file",
+                   {49'344, 53'440, 0, 53'440},
+                   (32 + 49'344) % 512,
+                   (32 + 49'344 + 511) / 512,
+                   256},
         // The picture beyond 64 KiB: everything stored, the stack below it.
-        LayoutCase{{393'216, 393'216, 0, 0xFFF0}, 32, 769, 0}));
+        LayoutCase{"picture_beyond_64k", {393'216, 393'216, 0, 0xFFF0}, 32, 769, 0}),
+    [](const testing::TestParamInfo<LayoutCase>& param) { return param.param.name; });
 
 struct BadLayout {
+  const char* name;
   ImageLayout layout;
   const char* names;  // what the error must mention
 };
@@ -63,15 +69,17 @@ TEST_P(MzHeaderErrors, NameWhatIsWrong) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, MzHeaderErrors,
-    testing::Values(BadLayout{{0, 16, 0, 16}, "empty"},
-                    BadLayout{{4096, 4000, 0, 4000}, "smaller than the binary"},
-                    BadLayout{{4096, largest_memory_image + 16, 0, 4096}, "conventional memory"},
-                    BadLayout{{4096, 4096, 4096, 4096}, "entry point"},
-                    BadLayout{{70'000, 70'000, 0x10000, 4096}, "entry point"},
-                    BadLayout{{4096, 8192, 0, 4097}, "stack top"},
-                    BadLayout{{4096, 8192, 0, 0}, "stack top"},
-                    BadLayout{{4096, 8192, 0, 8194}, "stack top"},
-                    BadLayout{{4096, 100'000, 0, 0x10000}, "stack top"}));
+    testing::Values(
+        BadLayout{"empty", {0, 16, 0, 16}, "empty"},
+        BadLayout{"memory_below_file", {4096, 4000, 0, 4000}, "smaller than the binary"},
+        BadLayout{"too_big", {4096, largest_memory_image + 16, 0, 4096}, "conventional memory"},
+        BadLayout{"entry_past_file", {4096, 4096, 4096, 4096}, "entry point"},
+        BadLayout{"entry_past_64k", {70'000, 70'000, 0x10000, 4096}, "entry point"},
+        BadLayout{"odd_stack", {4096, 8192, 0, 4097}, "stack top"},
+        BadLayout{"zero_stack", {4096, 8192, 0, 0}, "stack top"},
+        BadLayout{"stack_past_image", {4096, 8192, 0, 8194}, "stack top"},
+        BadLayout{"stack_past_64k", {4096, 100'000, 0, 0x10000}, "stack top"}),
+    [](const testing::TestParamInfo<BadLayout>& param) { return param.param.name; });
 
 }  // namespace
 }  // namespace bbsad::dos
