@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <string_view>
+#include <utility>
 
 namespace bbsad {
 
@@ -10,7 +11,9 @@ namespace {
 
 std::string_view trimmed(std::string_view text) {
   const auto first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
+  if (first == std::string_view::npos) {
+    return {};
+  }
   const auto last = text.find_last_not_of(" \t\r");
   return text.substr(first, last - first + 1);
 }
@@ -32,9 +35,13 @@ bool is_utf8(std::string_view text) {
     } else {
       return false;
     }
-    if (i + length > text.size()) return false;
+    if (i + length > text.size()) {
+      return false;
+    }
     for (std::size_t k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+        return false;
+      }
     }
     i += length;
   }
@@ -57,15 +64,19 @@ constexpr std::array<SectionName, 4> section_names = {{
 
 // Blank lines only separate lines of a block; those at either end are dropped.
 void drop_outer_gaps(std::vector<AdLine>& lines) {
-  while (!lines.empty() && lines.back().text.empty()) lines.pop_back();
+  while (!lines.empty() && lines.back().text.empty()) {
+    lines.pop_back();
+  }
   std::size_t leading = 0;
-  while (leading < lines.size() && lines[leading].text.empty()) ++leading;
+  while (leading < lines.size() && lines[leading].text.empty()) {
+    ++leading;
+  }
   lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(leading));
 }
 
 class Parser {
  public:
-  explicit Parser(const std::string& name) : name_(name) {}
+  explicit Parser(std::string name) : name_(std::move(name)) {}
 
   AdParse run(const std::string& text) {
     std::string_view rest = text;
@@ -76,25 +87,39 @@ class Parser {
       rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
       take(line, ++number);
     }
-    if (result_.error.empty()) finish();
+    if (result_.error.empty()) {
+      finish();
+    }
     return result_;
   }
 
  private:
   void fail(int number, const std::string& what) {
-    if (!result_.error.empty()) return;
+    if (!result_.error.empty()) {
+      return;
+    }
     result_.error = name_;
-    if (number > 0) result_.error.append(":").append(std::to_string(number));
+    if (number > 0) {
+      result_.error.append(":").append(std::to_string(number));
+    }
     result_.error.append(": ").append(what);
   }
 
   void take(std::string_view raw, int number) {
-    if (!is_utf8(raw)) return fail(number, "not UTF-8 text");
+    if (!is_utf8(raw)) {
+      return fail(number, "not UTF-8 text");
+    }
     const std::string_view line = trimmed(raw);
-    if (!line.empty() && line.front() == '#') return;
-    if (!line.empty() && line.front() == '[') return open(line, number);
+    if (!line.empty() && line.front() == '#') {
+      return;
+    }
+    if (!line.empty() && line.front() == '[') {
+      return open(line, number);
+    }
     if (line.empty()) {
-      if (section_ == Section::left || section_ == Section::right) block().push_back({"", number});
+      if (section_ == Section::left || section_ == Section::right) {
+        block().push_back({"", number});
+      }
       return;
     }
     switch (section_) {
@@ -113,7 +138,9 @@ class Parser {
 
   void open(std::string_view line, int number) {
     for (const auto& [text, section] : section_names) {
-      if (line != text) continue;
+      if (line != text) {
+        continue;
+      }
       if (seen_[static_cast<std::size_t>(section)]) {
         return fail(number, std::string(text) + " appears twice");
       }
@@ -141,10 +168,18 @@ class Parser {
     auto& ad = result_.ad;
     drop_outer_gaps(ad.left);
     drop_outer_gaps(ad.right);
-    if (ad.title.text.empty()) return fail(0, "no [title] line");
-    if (ad.left.empty()) return fail(0, "no [left] lines");
-    if (ad.right.empty()) return fail(0, "no [right] lines");
-    if (ad.banner.text.empty()) return fail(0, "no [banner] line");
+    if (ad.title.text.empty()) {
+      return fail(0, "no [title] line");
+    }
+    if (ad.left.empty()) {
+      return fail(0, "no [left] lines");
+    }
+    if (ad.right.empty()) {
+      return fail(0, "no [right] lines");
+    }
+    if (ad.banner.text.empty()) {
+      return fail(0, "no [banner] line");
+    }
     for (const auto* lines : {&ad.left, &ad.right}) {
       if (lines->size() > max_block_lines) {
         fail((*lines)[max_block_lines].source_line,

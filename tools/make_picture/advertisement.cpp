@@ -41,7 +41,9 @@ struct NudgeRange {
 std::vector<Nudge> nudges_within(const NudgeRange& range) {
   std::vector<Nudge> nudges;
   for (int dy = -range.up; dy <= range.down; ++dy) {
-    for (int dx = -range.across; dx <= range.across; ++dx) nudges.push_back({dx, dy});
+    for (int dx = -range.across; dx <= range.across; ++dx) {
+      nudges.push_back({dx, dy});
+    }
   }
   const auto cost = [](const Nudge& n) { return std::abs(n.dx) + 3 * std::abs(n.dy); };
   std::stable_sort(nudges.begin(), nudges.end(),
@@ -52,6 +54,7 @@ std::vector<Nudge> nudges_within(const NudgeRange& range) {
 struct Layer {
   Surface surface;
   std::string error;
+  Nudge nudge;
 };
 
 Layer draw_layer(const DrawElement& draw, Nudge nudge) {
@@ -61,18 +64,17 @@ Layer draw_layer(const DrawElement& draw, Nudge nudge) {
   use_unhinted_fonts(context.get());
   std::string error = draw(context.get(), nudge);
   cairo_surface_flush(surface.get());
-  return {std::move(surface), std::move(error)};
+  return {std::move(surface), std::move(error), nudge};
 }
 
 bool covers_hidden_pixel(cairo_surface_t* layer) {
   const unsigned char* data = cairo_image_surface_get_data(layer);
   const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(layer));
   const auto width = static_cast<std::size_t>(picture_form::width);
-  for (const std::size_t offset : picture_form::hidden_offsets()) {
+  return std::ranges::any_of(picture_form::hidden_offsets(), [&](std::size_t offset) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(data + offset / width * stride);
-    if (row[offset % width] != 0) return true;
-  }
-  return false;
+    return row[offset % width] != 0;
+  });
 }
 
 // The element at the smallest nudge that leaves the never-shown pixels
@@ -80,9 +82,28 @@ bool covers_hidden_pixel(cairo_surface_t* layer) {
 Layer draw_clear_of_hidden_pixels(const DrawElement& draw, const NudgeRange& range) {
   for (const Nudge nudge : nudges_within(range)) {
     Layer layer = draw_layer(draw, nudge);
-    if (!layer.error.empty() || !covers_hidden_pixel(layer.surface.get())) return layer;
+    if (!layer.error.empty() || !covers_hidden_pixel(layer.surface.get())) {
+      return layer;
+    }
   }
   return draw_layer(draw, {});
+}
+
+std::string describe(Nudge nudge) {
+  std::string text;
+  const auto add = [&](int pixels, const char* direction) {
+    if (pixels == 0) {
+      return;
+    }
+    if (!text.empty()) {
+      text += " and ";
+    }
+    text += std::to_string(std::abs(pixels)) + (std::abs(pixels) == 1 ? " pixel " : " pixels ");
+    text += direction;
+  };
+  add(nudge.dx, nudge.dx < 0 ? "left" : "right");
+  add(nudge.dy, nudge.dy < 0 ? "up" : "down");
+  return text;
 }
 
 }  // namespace
@@ -98,28 +119,35 @@ Advertisement draw_advertisement(const AdDescription& ad, const std::string& sou
     }
   }
   const struct {
+    const char* name;
     DrawElement draw;
     NudgeRange range;
   } elements[] = {
-      {[&](cairo_t* c, Nudge n) {
+      {"title",
+       [&](cairo_t* c, Nudge n) {
          return draw_title(c, blackletter.face.get(), ad.title.text, n.dx, n.dy);
        },
        {24, 3, 8}},
-      {[&](cairo_t* c, Nudge) {
+      {"emblem",
+       [&](cairo_t* c, Nudge) {
          const auto& band = picture_form::middle_band;
          draw_skull(c, emblem_centre, band.top + 2, band.bottom - 2);
          return std::string{};
        },
        {}},
-      {[&](cairo_t* c, Nudge n) {
+      {"left block",
+       [&](cairo_t* c, Nudge n) {
          return draw_side_block(c, terminal.face.get(), ad.left, left_area, n.dy, source_name);
        },
        {0, 6, 6}},
-      {[&](cairo_t* c, Nudge n) {
+      {"right block",
+       [&](cairo_t* c, Nudge n) {
          return draw_side_block(c, terminal.face.get(), ad.right, right_area, n.dy, source_name);
        },
        {0, 6, 6}},
-      {[&](cairo_t* c, Nudge) { return draw_banner(c, blackletter.face.get(), ad.banner); }, {}},
+      {"banner",
+       [&](cairo_t* c, Nudge) { return draw_banner(c, blackletter.face.get(), ad.banner); },
+       {}},
   };
 
   Surface picture(
@@ -133,6 +161,10 @@ Advertisement draw_advertisement(const AdDescription& ad, const std::string& sou
       result.error = layer.error;
       return result;
     }
+    if (layer.nudge.dx != 0 || layer.nudge.dy != 0) {
+      result.notes.push_back(std::string("the ") + element.name + " is moved " +
+                             describe(layer.nudge) + " to keep clear of pixels that never show");
+    }
     cairo_set_source_surface(context.get(), layer.surface.get(), 0, 0);
     cairo_paint(context.get());
   }
@@ -140,7 +172,9 @@ Advertisement draw_advertisement(const AdDescription& ad, const std::string& sou
   result.indices = nearest_allowed_indices(picture.get());
   for (const std::size_t offset : picture_form::hidden_offsets()) {
     std::uint8_t& pixel = result.indices[offset];
-    if (pixel == 0) continue;
+    if (pixel == 0) {
+      continue;
+    }
     const std::size_t width = picture_form::width;
     result.warnings.push_back("the pixel at x " + std::to_string(offset % width) + ", y " +
                               std::to_string(offset / width) +

@@ -10,8 +10,9 @@ namespace bbsad {
 
 struct Advertisement {
   std::vector<std::uint8_t> indices;  // 640x480 colour indices, row after row
-  std::vector<std::string> warnings;
-  std::string error;  // empty when the picture was made
+  std::vector<std::string> notes;     // what the sysop may want to know
+  std::vector<std::string> warnings;  // what will not show as drawn
+  std::string error;                  // empty when the picture was made
 };
 
 // Draws the whole picture that the description asks for: the dripping

@@ -19,7 +19,7 @@ constexpr double keep_chance = 0.8;
 // A small fixed generator, so the drips depend on nothing but the seed.
 class Xorshift {
  public:
-  explicit Xorshift(std::uint32_t seed) : state_(seed == 0 ? 0x9E3779B9u : seed) {}
+  explicit Xorshift(std::uint32_t seed) : state_(seed == 0 ? 0x9E3779B9U : seed) {}
   double uniform() {
     state_ ^= state_ << 13;
     state_ ^= state_ >> 17;
@@ -44,7 +44,9 @@ std::vector<Underside> undersides(const LetterMask& mask) {
     for (int y = mask.height - 1; y >= 0; --y) {
       const bool inside = mask.coverage[y * mask.stride + x] >= solid;
       if (column.bottom < 0) {
-        if (inside) column.bottom = y;
+        if (inside) {
+          column.bottom = y;
+        }
       } else if (inside) {
         ++column.thickness;
       } else {
@@ -70,9 +72,13 @@ std::vector<Anchor> lowest_points(const std::vector<Underside>& columns) {
   };
   auto is_lowest = [&](int x) {
     const auto& column = columns[static_cast<std::size_t>(x)];
-    if (column.bottom < 0 || column.thickness < 3) return false;
+    if (column.bottom < 0 || column.thickness < 3) {
+      return false;
+    }
     for (int k = -lowest_point_reach; k <= lowest_point_reach; ++k) {
-      if (bottom_at(x + k) > column.bottom) return false;
+      if (bottom_at(x + k) > column.bottom) {
+        return false;
+      }
     }
     return true;
   };
@@ -83,12 +89,18 @@ std::vector<Anchor> lowest_points(const std::vector<Underside>& columns) {
       continue;
     }
     int end = x;
-    while (end + 1 < width && is_lowest(end + 1) && bottom_at(end + 1) == bottom_at(x)) ++end;
+    while (end + 1 < width && is_lowest(end + 1) && bottom_at(end + 1) == bottom_at(x)) {
+      ++end;
+    }
     // The flat part of the underside: columns within two rows of the lowest.
     int left = x;
     int right = end;
-    while (left > 0 && bottom_at(left - 1) >= bottom_at(x) - 2) --left;
-    while (right + 1 < width && bottom_at(right + 1) >= bottom_at(x) - 2) ++right;
+    while (left > 0 && bottom_at(left - 1) >= bottom_at(x) - 2) {
+      --left;
+    }
+    while (right + 1 < width && bottom_at(right + 1) >= bottom_at(x) - 2) {
+      ++right;
+    }
     anchors.push_back({(x + end + 1) / 2.0, bottom_at(x), right - left + 1});
     x = end + 1;
   }
@@ -110,11 +122,17 @@ int stroke_width(const LetterMask& mask, int x, int row) {
   auto inside = [&](int column) {
     return column >= 0 && column < mask.width && mask.coverage[row * mask.stride + column] >= solid;
   };
-  if (!inside(x)) return 0;
+  if (!inside(x)) {
+    return 0;
+  }
   int left = x;
   int right = x;
-  while (inside(left - 1)) --left;
-  while (inside(right + 1)) ++right;
+  while (inside(left - 1)) {
+    --left;
+  }
+  while (inside(right + 1)) {
+    ++right;
+  }
   return right - left + 1;
 }
 
@@ -131,11 +149,15 @@ std::vector<Drip> plan_drips(const LetterMask& mask, int floor_row, std::uint32_
     const double chance = random.uniform();
     const double size = random.uniform();
     const double drop = random.uniform();
-    if (chance > keep_chance) continue;
+    if (chance > keep_chance) {
+      continue;
+    }
     const bool crowded = std::any_of(drips.begin(), drips.end(), [&](const Drip& other) {
       return std::abs(other.x - anchor.x) < min_spacing;
     });
-    if (crowded) continue;
+    if (crowded) {
+      continue;
+    }
     Drip drip;
     drip.x = anchor.x;
     drip.top = anchor.bottom + 1.0;
@@ -149,7 +171,9 @@ std::vector<Drip> plan_drips(const LetterMask& mask, int floor_row, std::uint32_
     const int kind = run_kinds[(first_kind + drips.size()) % run_kinds.size()];
     double length = kind == 0 ? 5 + 7 * size : kind == 1 ? 14 + 20 * size : 36 + 26 * size;
     length = std::min(length, room);
-    if (length < 4) continue;
+    if (length < 4) {
+      continue;
+    }
     drip.length = length;
     const double fall =
         falling_drop_gap + falling_drop_reach * falling_drop_scale * drop_radius(drip) + 1;

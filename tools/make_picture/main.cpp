@@ -29,8 +29,12 @@ std::string read_text(const std::string& path, std::string& error) {
   std::string text;
   char buffer[4096];
   std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-  if (std::ferror(file) != 0) error = "cannot read " + path + ": " + std::strerror(errno);
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    text.append(buffer, got);
+  }
+  if (std::ferror(file) != 0) {
+    error = "cannot read " + path + ": " + std::strerror(errno);
+  }
   std::fclose(file);
   return text;
 }
@@ -55,11 +59,20 @@ int main(int argc, char** argv) {
   const std::string output_path = argv[2];
   std::string error;
   const std::string text = read_text(description_path, error);
-  if (!error.empty()) return fail(error);
+  if (!error.empty()) {
+    return fail(error);
+  }
   const bbsad::AdParse parsed = bbsad::parse_ad_description(text, description_path);
-  if (!parsed.error.empty()) return fail(parsed.error);
+  if (!parsed.error.empty()) {
+    return fail(parsed.error);
+  }
   const bbsad::Advertisement ad = bbsad::draw_advertisement(parsed.ad, description_path);
-  if (!ad.error.empty()) return fail(ad.error);
+  if (!ad.error.empty()) {
+    return fail(ad.error);
+  }
+  for (const std::string& note : ad.notes) {
+    std::fprintf(stderr, "bbsad-make-picture: %s\n", note.c_str());
+  }
   for (const std::string& warning : ad.warnings) {
     std::fprintf(stderr, "bbsad-make-picture: warning: %s\n", warning.c_str());
   }
@@ -70,7 +83,9 @@ int main(int argc, char** argv) {
     picture.palette[i] = bbsad::EmulatedAdapter::expand_level(bbsad::colour_table.levels[i]);
   }
   error = bbsad::write_indexed_png(output_path, picture);
-  if (!error.empty()) return fail(error);
+  if (!error.empty()) {
+    return fail(error);
+  }
   std::fprintf(stderr, "bbsad-make-picture: wrote %s\n", output_path.c_str());
   return 0;
 }

@@ -23,7 +23,9 @@ constexpr int near_black = 218;
 std::vector<Candidate> allowed_colours() {
   std::vector<Candidate> colours;
   for (int i = 0; i < 256; ++i) {
-    if (!picture_form::is_allowed_index(i) || i == near_black) continue;
+    if (!picture_form::is_allowed_index(i) || i == near_black) {
+      continue;
+    }
     const auto entry = static_cast<std::size_t>(i);
     colours.push_back({static_cast<std::uint8_t>(i),
                        EmulatedAdapter::expand_level(colour_table.red(entry)),
@@ -52,22 +54,23 @@ std::uint8_t nearest(const std::vector<Candidate>& colours, int red, int green, 
 std::vector<std::uint8_t> nearest_allowed_indices(cairo_surface_t* image) {
   cairo_surface_flush(image);
   const unsigned char* data = cairo_image_surface_get_data(image);
-  const int stride = cairo_image_surface_get_stride(image);
+  const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(image));
   const std::vector<Candidate> colours = allowed_colours();
   std::unordered_map<std::uint32_t, std::uint8_t> known;
   std::vector<std::uint8_t> indices(picture_form::frame_size);
-  for (int y = 0; y < picture_form::height; ++y) {
+  const auto width = static_cast<std::size_t>(picture_form::width);
+  for (std::size_t y = 0; y < static_cast<std::size_t>(picture_form::height); ++y) {
     // Cairo keeps a pixel as one native 32-bit word: 0xAARRGGBB.
     const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
-    for (int x = 0; x < picture_form::width; ++x) {
-      const std::uint32_t pixel = row[x] & 0xFFFFFFu;
+    for (std::size_t x = 0; x < width; ++x) {
+      const std::uint32_t pixel = row[x] & 0xFFFFFFU;
       auto [place, fresh] = known.try_emplace(pixel, 0);
       if (fresh) {
         place->second =
             nearest(colours, static_cast<int>(pixel >> 16), static_cast<int>((pixel >> 8) & 0xFF),
                     static_cast<int>(pixel & 0xFF));
       }
-      indices[static_cast<std::size_t>(y * picture_form::width + x)] = place->second;
+      indices[y * width + x] = place->second;
     }
   }
   return indices;

@@ -3,11 +3,7 @@
 #include <array>
 #include <cstddef>
 
-namespace bbsad {
-
-// Where an advertisement may draw: 640x480, with content only in three
-// bands of rows; every other pixel stays index 0.
-namespace picture_form {
+namespace bbsad::picture_form {
 
 inline constexpr int width = 640;
 inline constexpr int height = 480;
@@ -44,6 +40,4 @@ constexpr bool is_allowed_index(int index) {
   return index == 0 || index == 7 || index == 8 || (index >= 194 && index <= 235);
 }
 
-}  // namespace picture_form
-
-}  // namespace bbsad
+}  // namespace bbsad::picture_form

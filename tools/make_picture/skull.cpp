@@ -224,7 +224,9 @@ void draw_crack(cairo_t* context) {
   cairo_save(context);
   cairo_set_line_join(context, CAIRO_LINE_JOIN_ROUND);
   cairo_move_to(context, crack[0].x, crack[0].y);
-  for (const Point& p : crack) cairo_line_to(context, p.x, p.y);
+  for (const Point& p : crack) {
+    cairo_line_to(context, p.x, p.y);
+  }
   cairo_move_to(context, 16, -62);
   cairo_line_to(context, 9, -55);
   cairo_line_to(context, 10, -49);

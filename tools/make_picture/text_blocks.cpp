@@ -5,6 +5,7 @@
 
 #include "tools/make_picture/cairo_handles.h"
 #include "tools/make_picture/picture_form.h"
+#include "tools/make_picture/text_fit.h"
 
 namespace bbsad {
 
@@ -61,7 +62,9 @@ std::string draw_side_block(cairo_t* context, cairo_font_face_t* face,
   const double room = area.right - area.left;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const AdLine& line = lines[i];
-    if (line.text.empty()) continue;
+    if (line.text.empty()) {
+      continue;
+    }
     cairo_text_extents_t extents{};
     cairo_text_extents(context, line.text.c_str(), &extents);
     const double width = extents.x_advance + 1;  // the bold pass adds a pixel
@@ -84,29 +87,21 @@ std::string draw_side_block(cairo_t* context, cairo_font_face_t* face,
 std::string draw_banner(cairo_t* context, cairo_font_face_t* face, const AdLine& banner) {
   const auto& band = picture_form::banner_band;
   constexpr double margin = 12;
-  constexpr double measuring_size = 100;
+  constexpr double max_stretch = 1.3;
+  // A row is left below the letters for their shadow.
+  constexpr TextBox box{margin, band.top, picture_form::width - 2 * margin, band.rows() - 2};
   cairo_save(context);
   cairo_set_font_face(context, face);
-  cairo_set_font_size(context, measuring_size);
-  cairo_text_extents_t ink{};
-  cairo_text_extents(context, banner.text.c_str(), &ink);
-  if (ink.width <= 0 || ink.height <= 0) {
+  const TextFit fit = fit_text(context, banner.text, box, max_stretch);
+  if (fit.draws_nothing) {
     cairo_restore(context);
     return "the banner \"" + banner.text + "\" draws nothing in the banner font";
   }
-  // Leave a row for the shadow below the letters.
-  const double scale =
-      std::min((picture_form::width - 2 * margin) / ink.width, (band.rows() - 2) / ink.height);
-  cairo_set_font_size(context, measuring_size * scale);
-  cairo_font_extents_t font{};
-  cairo_font_extents(context, &font);
-  const double x =
-      std::round((picture_form::width - ink.width * scale) / 2 - ink.x_bearing * scale);
-  const double baseline = std::round(band.top - ink.y_bearing * scale);
   cairo_rectangle(context, 0, band.top, picture_form::width, band.rows());
   cairo_clip(context);
-  paint_lettering(context, banner.text, x, baseline, -ink.y_bearing * scale,
-                  (ink.height + ink.y_bearing) * scale, 1, false);
+  use_fit(context, fit);
+  paint_lettering(context, banner.text, 0, 0, fit.baseline - fit.ink_top,
+                  fit.ink_bottom - fit.baseline, 1, false);
   cairo_restore(context);
   return {};
 }

@@ -6,40 +6,23 @@
 #include "tools/make_picture/cairo_handles.h"
 #include "tools/make_picture/drips.h"
 #include "tools/make_picture/picture_form.h"
+#include "tools/make_picture/text_fit.h"
 
 namespace bbsad {
 
 namespace {
 
-constexpr double letters_top = picture_form::title_band.top + 4;
-constexpr double max_letters_height = 106;
+// The letters fill this box; the rows below it are for the drips.
+constexpr TextBox letters_box{20, picture_form::title_band.top + 4, picture_form::width - 40, 106};
+// Blackletter is narrow: a short title may be drawn up to a little wider.
 constexpr double max_stretch = 1.2;
-constexpr double max_letters_width = picture_form::width - 40;
-constexpr double measuring_size = 100;
-
-struct Ink {
-  double left, top, right, bottom;
-};
-
-// Makes the text the current path, its baseline starting at the origin,
-// and returns its ink in device space.
-Ink ink_of_text(cairo_t* context, const std::string& text, double size) {
-  cairo_new_path(context);
-  cairo_set_font_size(context, size);
-  cairo_move_to(context, 0, 0);
-  cairo_text_path(context, text.c_str());
-  cairo_save(context);
-  cairo_identity_matrix(context);
-  Ink ink{};
-  cairo_fill_extents(context, &ink.left, &ink.top, &ink.right, &ink.bottom);
-  cairo_restore(context);
-  return ink;
-}
 
 // The same title always drips the same way; another title drips anew.
 std::uint32_t seed_of(const std::string& text) {
-  std::uint32_t hash = 2166136261u;
-  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  std::uint32_t hash = 2166136261U;
+  for (const char c : text) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 16777619U;
+  }
   return hash;
 }
 
@@ -57,10 +40,10 @@ std::vector<Drip> drips_under(const Path& letters, std::uint32_t seed) {
 }
 
 // Dark red at the letters' feet and the drips' ends, bright at their tops.
-Gradient paint_for(const Ink& ink) {
+Gradient paint_for(double ink_top, double ink_bottom) {
   const double bottom = picture_form::title_band.bottom;
-  Gradient paint(cairo_pattern_create_linear(0, ink.top, 0, bottom));
-  const double feet = (ink.bottom - ink.top) / (bottom - ink.top);
+  Gradient paint(cairo_pattern_create_linear(0, ink_top, 0, bottom));
+  const double feet = (ink_bottom - ink_top) / (bottom - ink_top);
   add_red_stop(paint.get(), 0, 63);
   add_red_stop(paint.get(), feet * 0.45, 59);
   add_red_stop(paint.get(), feet, 45);
@@ -74,23 +57,14 @@ std::string draw_title(cairo_t* context, cairo_font_face_t* face, const std::str
                        int dy) {
   cairo_save(context);
   cairo_set_font_face(context, face);
-  const Ink measured = ink_of_text(context, text, measuring_size);
-  const double width = measured.right - measured.left;
-  const double height = measured.bottom - measured.top;
-  if (width <= 0 || height <= 0) {
+  const TextFit fit = fit_text(context, text, letters_box, max_stretch);
+  if (fit.draws_nothing) {
     cairo_restore(context);
     return "the title \"" + text + "\" draws nothing in the title font";
   }
-  // Blackletter is narrow: a short title may be drawn up to a little wider.
-  const double scale = std::min(max_letters_width / width, max_letters_height / height);
-  const double stretch = std::clamp(max_letters_width / (width * scale), 1.0, max_stretch);
-  const double x = std::round((picture_form::width - width * scale * stretch) / 2 -
-                              measured.left * scale * stretch) +
-                   dx;
-  const double y = std::round(letters_top - measured.top * scale) + dy;
-  cairo_translate(context, x, y);
-  cairo_scale(context, stretch, 1);
-  const Ink ink = ink_of_text(context, text, measuring_size * scale);
+  use_fit(context, fit, dx, dy);
+  cairo_move_to(context, 0, 0);
+  cairo_text_path(context, text.c_str());
   cairo_identity_matrix(context);  // the letters' path from here on is in pixels
   const Path letters(cairo_copy_path(context));
   const std::vector<Drip> drips = drips_under(letters, seed_of(text));
@@ -103,7 +77,9 @@ std::string draw_title(cairo_t* context, cairo_font_face_t* face, const std::str
     cairo_new_path(context);
     cairo_append_path(context, letters.get());
     cairo_fill(context);
-    for (const Drip& drip : drips) add_drip_path(context, drip);
+    for (const Drip& drip : drips) {
+      add_drip_path(context, drip);
+    }
     cairo_fill(context);
     cairo_restore(context);
   };
@@ -115,7 +91,7 @@ std::string draw_title(cairo_t* context, cairo_font_face_t* face, const std::str
   // A dark red shadow down and to the right gives the letters depth.
   set_red(context, 13);
   fill_shape(2, 3);
-  const Gradient paint = paint_for(ink);
+  const Gradient paint = paint_for(fit.ink_top + dy, fit.ink_bottom + dy);
   cairo_set_source(context, paint.get());
   fill_shape(0, 0);
 
@@ -131,7 +107,9 @@ std::string draw_title(cairo_t* context, cairo_font_face_t* face, const std::str
     cairo_paint_with_alpha(context, 0.8);
   }
 
-  for (const Drip& drip : drips) draw_drip_shine(context, drip);
+  for (const Drip& drip : drips) {
+    draw_drip_shine(context, drip);
+  }
   cairo_restore(context);
   return {};
 }
