@@ -74,6 +74,18 @@ def main():
             failures.append(f"{args.picture} is not what {args.description} makes: {differing} pixels "
                             "differ; run the generator again and commit the picture")
 
+        # Written on DOS or with extra blank lines around a block, the same
+        # description draws the same picture.
+        pictures = []
+        for text in (GOOD, GOOD.replace("\n", "\r\n"), GOOD.replace("[left]\n", "[left]\n\n\n")):
+            path, output = os.path.join(work, "same.txt"), os.path.join(work, "same.png")
+            with open(path, "w", encoding="utf-8", newline="") as f:
+                f.write(text)
+            result = run(args.generator, path, output)
+            pictures.append(picture_checks.read_indexed_png(output)[3] if result.returncode == 0 else None)
+        if None in pictures or pictures.count(pictures[0]) != len(pictures):
+            failures.append("CRLF line ends or blank lines around a block change the picture")
+
         for what, text, words in BAD_DESCRIPTIONS:
             path, output = os.path.join(work, "ad.txt"), os.path.join(work, "bad.png")
             with open(path, "w", encoding="latin-1") as f:
