@@ -59,8 +59,8 @@ constexpr Rgb entry(unsigned i) {
 
 constexpr ColourTable make() {
   ColourTable table{};
-  for (unsigned i = 0; i < ColourTable::entries; ++i) {
-    const Rgb rgb = entry(i);
+  for (std::size_t i = 0; i < ColourTable::entries; ++i) {
+    const Rgb rgb = entry(static_cast<unsigned>(i));
     table.levels[3 * i] = rgb.red;
     table.levels[3 * i + 1] = rgb.green;
     table.levels[3 * i + 2] = rgb.blue;

@@ -63,7 +63,7 @@ void whole_frame_on_the_emulated_card(benchmark::State& state) {
   EmulatedAdapter card(host);
   auto field = std::make_unique<FireField>();
   RandomGenerator random;
-  start_show(card);
+  start_show(card, built_in_picture);
   warm_up(*field, random);
   for (auto _ : state) {
     show_frame(card, *field, random);

@@ -23,7 +23,6 @@ class FireField {
   static constexpr std::size_t zero_row_offset = 73 * row_length;
   static constexpr std::size_t smoothed_end = zero_row_offset;  // rows 1..72 are smoothed
   static constexpr int sparks_per_frame = 8;
-  static constexpr int draws_per_frame = row_length + 2 * sparks_per_frame;
 
   // One frame: seed, sparks, rise, smooth. Draws exactly 656 numbers.
   void advance(RandomGenerator& random);

@@ -20,7 +20,8 @@ struct NullAdapter {
 
 }  // namespace
 
-bbsad::ShowEnd real_mode_show(bbsad::FireField& field, bbsad::RandomGenerator& random) {
+bbsad::ShowEnd real_mode_show(bbsad::FireField& field, bbsad::RandomGenerator& random,
+                              const bbsad::Picture& picture) {
   NullAdapter adapter;
-  return bbsad::run_show(adapter, field, random);
+  return bbsad::run_show(adapter, field, random, picture);
 }

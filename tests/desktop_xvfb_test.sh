@@ -24,20 +24,28 @@ window_of() {  # waits for the program's window
   return 1
 }
 
+"$bbsad" --headless --frames 0 --png "$work/start.png" > /dev/null || fail "headless render"
+convert "$work/start.png" rgb:"$work/start.rgb" || fail "convert headless render"
 "$bbsad" --scale 1 & pid=$!
 id=$(window_of) || fail "no window titled bbsad appeared"
 sleep 1.5   # a second and a half of fire
 import -window "$id" "$work/shot.png" || fail "screenshot"
 convert "$work/shot.png" -resize '640x480!' rgb:"$work/shot.rgb" || fail "convert"
-python3 - "$work/shot.rgb" <<'PY' || fail "screenshot shows no fire at the bottom, or something above it"
+python3 - "$work/shot.rgb" "$work/start.rgb" <<'PY' || fail "screenshot is not the picture above the fire"
 import sys
-rgb = open(sys.argv[1], 'rb').read()
+rgb, start = (open(name, 'rb').read() for name in sys.argv[1:])
 px = lambda x, y: rgb[3 * (640 * y + x):3 * (640 * y + x) + 3]
 bottom = [px(x, y) for y in range(440, 480) for x in range(0, 640, 2)]
 fiery = [p for p in bottom if p[0] > 150 and p[2] < 100]   # red, orange, yellow
 assert len(fiery) > len(bottom) // 20, len(fiery)
-assert all(px(x, y) == b'\0\0\0' for y in range(0, 400, 7) for x in range(0, 640, 7))
+# Above the fire the window shows exactly what the headless host renders.
+assert rgb[:3 * 409 * 640] == start[:3 * 409 * 640]
 PY
+# F12 saves a numbered screenshot in the current directory.
+xdotool key --window "$id" F12; sleep 0.3
+xdotool key --window "$id" F12; sleep 0.3
+[ "$(identify -format '%w %h %r' "$work/bbsad-0002.png" 2>/dev/null)" = "640 480 PseudoClass sRGB " ] ||
+  fail "F12 did not save bbsad-0001.png and bbsad-0002.png as indexed 640x480 PNGs"
 start=$(date +%s%N)
 xdotool keydown Escape; sleep 0.15; xdotool keyup Escape
 wait "$pid"; status=$?
@@ -57,8 +65,8 @@ exit $((failures > 0))
 SESSION
 
 status=0
-timeout 90 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" \
-  bash "$work/session.sh" "$bbsad" "$work" || status=1
+(cd "$work" && timeout 90 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" \
+  bash "$work/session.sh" "$bbsad" "$work") || status=1
 
 # No display at all: the mode cannot be shown, and the user is told so.
 output=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 10 "$bbsad" 2>&1); code=$?

@@ -40,18 +40,32 @@ for y in range(480):
 assert b''.join(rows) == open(sys.argv[2], 'rb').read()
 assert plte[8 * 3:8 * 3 + 3] == bytes([243, 0, 0])   # fire red, 60 -> 243
 PY
-# The fire burns at the bottom after 600 frames, and only there.
-python3 - "$work/f.raw" <<'PY' || fail "frame 600 is not fire below row 409 and black above"
+# Frame 0 is the screen after start-up: the picture, and no fire yet. By
+# frame 600 the fire burns from row 409, column 384 on, and the picture
+# above it is untouched.
+zero=$("$bbsad" --headless --frames 0 --raw "$work/zero.raw") || fail "frames 0"
+python3 - "$work/zero.raw" "$work/f.raw" <<'PY' || fail "frames 0 and 600 do not split into picture and fire"
 import sys
-raw = open(sys.argv[1], 'rb').read()
-assert any(raw[409 * 640 + 384:]) and not any(raw[:262144])
+zero, fire = (open(name, 'rb').read() for name in sys.argv[1:])
+assert any(zero[:262144]) and not any(zero[262144:])
+assert fire[:262144] == zero[:262144] and any(fire[262144:])
 PY
 
-# Same frames, same screen; frame 0 is the screen after start-up.
+# The animation: 120 frames at every second frame make 60 GIF frames that
+# last two seconds, loop, and end on the same screen as --png shows.
+"$bbsad" --headless --frames 120 --gif "$work/a.gif" --png "$work/a.png" > /dev/null || fail "gif export"
+[ "$(identify "$work/a.gif" | wc -l)" = 60 ] || fail "the GIF does not have 60 frames"
+delays=$(identify -format "%T+" "$work/a.gif")
+[ "$((${delays}0))" = 200 ] || fail "GIF delays add up to ${delays}0, not 200 cs"
+grep -q NETSCAPE2.0 "$work/a.gif" || fail "the GIF does not loop"
+convert "$work/a.gif" -coalesce "$work/all.gif" && convert "$work/all.gif[59]" rgb:"$work/last.rgb" \
+  && convert "$work/a.png" rgb:"$work/a.rgb" && cmp -s "$work/last.rgb" "$work/a.rgb" \
+  || fail "the GIF's last frame differs from the PNG of frame 120"
+[ "$(stat -c %s "$work/a.gif")" -lt 600000 ] || fail "the GIF is larger than changed rectangles make it"
+
+# Same frames, same screen.
 again=$("$bbsad" --headless --frames 600) || fail "second run"
 [ "$again" = "$line" ] || fail "two runs of 600 frames differ"
-zero=$("$bbsad" --headless --frames 0 --raw "$work/zero.raw") || fail "frames 0"
-cmp -s "$work/zero.raw" <(head -c 307200 /dev/zero) || fail "frame 0 is not a cleared screen"
 
 # Bad input: a clear error naming the problem, a non-zero exit, no file.
 expect_error() {
@@ -69,6 +83,12 @@ expect_error 2 "--headless needs --frames" --headless
 expect_error 2 "go with --headless" --frames 3
 expect_error 2 "--scale needs a whole number from 1 to 8" --scale 0
 expect_error 2 "--png needs a file name" --headless --frames 1 --png
+expect_error 2 "--gif-every needs a whole number from 1 to 60" --headless --frames 9 --gif x.gif --gif-every 0
+expect_error 2 "--gif-every goes with --gif" --headless --frames 9 --gif-every 3
+expect_error 2 "--gif needs at least one frame" --headless --frames 1 --gif "$work/one.gif"
+echo "not a picture" > "$work/bad.png"
+expect_error 1 "$work/bad.png: not a PNG file" --headless --frames 1 --picture "$work/bad.png"
+expect_error 1 "cannot read $work/none.png" --headless --frames 1 --picture "$work/none.png"
 expect_error 1 "cannot write $work/missing/dir/x.png" --headless --frames 1 --png "$work/missing/dir/x.png"
 mkdir "$work/locked" && chmod 500 "$work/locked"
 if [ "$(id -u)" != 0 ]; then
@@ -79,6 +99,10 @@ echo keep > "$work/keep.raw"
 "$bbsad" --headless --frames 1 --raw "$work/keep.raw" --png "$work/missing/x.png" 2>/dev/null && fail "write into a missing folder succeeded"
 [ -z "$(find "$work" -name '*.XXXXXX' -o -name '*.png.*' -o -name '*.raw.*')" ] || fail "temporary files left behind"
 "$bbsad" --help | grep -q -- "--headless" || fail "--help does not describe --headless"
+# Another picture: the screen after start-up is that picture.
+"$bbsad" --headless --frames 0 --png "$work/start.png" > /dev/null
+"$bbsad" --headless --frames 0 --picture "$work/start.png" --raw "$work/again.raw" > /dev/null || fail "--picture with a good file"
+cmp -s "$work/again.raw" "$work/zero.raw" || fail "--picture of the start screen shows a different screen"
 "$bbsad" --version | grep -q "^bbsad " || fail "--version"
 
 if [ "$failures" = 0 ]; then echo "headless command line: all checks passed"; fi

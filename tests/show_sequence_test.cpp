@@ -29,7 +29,7 @@ struct ShowRun {
     host.script = std::move(script);
     card.log_operations(true);
   }
-  void go() { end = run_show(card, *field, random); }
+  void go() { end = run_show(card, *field, random, built_in_picture); }
   [[nodiscard]] std::uint64_t frames() const { return card.retraces_seen(); }
   [[nodiscard]] std::size_t count(Kind kind) const {
     const auto& log = card.operations();
@@ -38,18 +38,26 @@ struct ShowRun {
   }
 };
 
-TEST(ShowSequence, StartUpSetsTheModeLoadsTheDacThenAimsWindowAAtBankFour) {
+TEST(ShowSequence, StartUpSetsTheModeLoadsTheDacPlacesThePictureThenAimsWindowAAtBankFour) {
   ShowRun run(Script{{3, {escape_make_code}}});
   run.go();
   const auto& log = run.card.operations();
-  ASSERT_GE(log.size(), 771u);
+  ASSERT_GE(log.size(), 786u);
   EXPECT_EQ(log[0], (CardOperation{Kind::set_vbe_mode, 0x0101}));
   EXPECT_EQ(log[1], (CardOperation{Kind::write_dac_index, 0}));
   for (std::size_t i = 0; i < ColourTable::size; ++i) {
     ASSERT_EQ(log[2 + i], (CardOperation{Kind::write_dac_data, colour_table.levels[i]})) << i;
   }
-  EXPECT_EQ(log[770], (CardOperation{Kind::set_window_position, 0, fire_bank}));
-  EXPECT_EQ(log[771].kind, Kind::write_window);
+  for (std::uint32_t piece = 0; piece < 5; ++piece) {
+    const std::size_t at = 770 + 3 * piece;
+    EXPECT_EQ(log[at], (CardOperation{Kind::set_window_position, 1, piece}));
+    EXPECT_EQ(log[at + 1], (CardOperation{Kind::set_window_position, 0, piece}));
+    EXPECT_EQ(log[at + 2], (CardOperation{Kind::write_window, 0, 16'383}));
+  }
+  EXPECT_EQ(log[785], (CardOperation{Kind::set_window_position, 0, fire_bank}));
+  EXPECT_EQ(log[786], (CardOperation{Kind::write_window, 0, 11'520}));
+  EXPECT_EQ(run.card.window_position(Window::a), 4);
+  EXPECT_EQ(run.card.window_position(Window::b), 4);
 }
 
 TEST(ShowSequence, EachFrameCopiesOnceWaitsOnceAndTestsOnceThenTextModeComesLast) {
@@ -57,17 +65,18 @@ TEST(ShowSequence, EachFrameCopiesOnceWaitsOnceAndTestsOnceThenTextModeComesLast
   run.go();
   EXPECT_EQ(run.end, ShowEnd::escape);
   EXPECT_EQ(run.frames(), 5u);
-  EXPECT_EQ(run.count(Kind::write_window), 5u);
+  EXPECT_EQ(run.count(Kind::write_window), 5u + 5u);  // five pieces, five frames
   EXPECT_EQ(run.count(Kind::read_keyboard_data), 5u);
-  EXPECT_EQ(run.count(Kind::set_window_position), 1u);
+  EXPECT_EQ(run.count(Kind::set_window_position), 11u);
   EXPECT_EQ(run.count(Kind::set_text_mode), 1u);
   EXPECT_EQ(run.card.operations().back().kind, Kind::set_text_mode);
   EXPECT_FALSE(run.card.in_graphics_mode());
-  for (const auto& op : run.card.operations()) {
-    if (op.kind == Kind::write_window) {
-      EXPECT_EQ(op, (CardOperation{Kind::write_window, 0, 11'520}));
-    }
-  }
+  const auto& log = run.card.operations();
+  const auto first_frame =
+      std::find(log.begin(), log.end(), CardOperation{Kind::write_window, 0, 11'520});
+  EXPECT_EQ(std::count_if(first_frame, log.end(),
+                          [](const auto& op) { return op.kind == Kind::write_window; }),
+            5);
   // Frame after frame at the refresh rate: five retraces, five sixtieths of a second.
   EXPECT_EQ(run.host.now, retrace_clock::retrace_start(5));
 }
@@ -112,8 +121,6 @@ TEST(ShowSequence, ScreenShowsTheFieldFromRow409Column384) {
   EXPECT_EQ(409 * 640 + 384, static_cast<int>(fire_start));
   // The bottom row shows field bytes 44,416..45,055.
   EXPECT_TRUE(std::equal(field + 44'416, field + 45'056, screen + 479 * 640));
-  // Nothing else is written: the picture area is as the mode set left it.
-  EXPECT_TRUE(std::all_of(screen, screen + fire_start, [](int b) { return b == 0; }));
   // The flames have arrived in the visible strip.
   EXPECT_TRUE(std::any_of(screen + fire_start, screen + 307'200, [](int b) { return b != 0; }));
 }

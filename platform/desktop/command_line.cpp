@@ -7,11 +7,14 @@
 namespace bbsad {
 
 const char* const usage_text =
-    "usage: bbsad [--fullscreen] [--scale N]\n"
-    "       bbsad --headless --frames N [--png FILE] [--raw FILE]\n"
+    "usage: bbsad [--picture FILE.png] [--fullscreen] [--scale N]\n"
+    "       bbsad --headless --frames N [--picture FILE.png] [--png FILE] [--raw FILE]\n"
+    "                        [--gif FILE [--gif-every K]]\n"
     "\n"
     "Shows the advertisement with its fire until Esc.\n"
     "\n"
+    "  --picture FILE   show FILE.png (640x480, 8-bit indexed) instead of the\n"
+    "                   built-in picture; check it with bbsad-check-picture\n"
     "  --fullscreen     start in fullscreen (Alt+Enter or F11 toggles it)\n"
     "  --scale N        window size as N times 640x480 (1 to 8)\n"
     "  --headless       no window: run N frames on the emulated card and print\n"
@@ -19,6 +22,8 @@ const char* const usage_text =
     "  --frames N       how many frames the headless run shows (0: after start-up)\n"
     "  --png FILE       save that screen as an 8-bit indexed PNG\n"
     "  --raw FILE       save its 307,200 colour indices, row after row\n"
+    "  --gif FILE       save frames 1 to N as a looping animated GIF\n"
+    "  --gif-every K    one GIF frame for every K frames (default 2, 30 a second)\n"
     "  --help           this text\n"
     "  --version        the program's version\n";
 
@@ -45,6 +50,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   bool headless = false;
   bool frames_given = false;
   bool window_option = false;
+  bool gif_every_given = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view option = argv[i];
     auto value = [&](std::string_view& out) {
@@ -56,10 +62,12 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     if (option == "--help" || option == "-h") {
       line.mode = CommandLine::Mode::help;
       return line;
-    } else if (option == "--version") {
+    }
+    if (option == "--version") {
       line.mode = CommandLine::Mode::version;
       return line;
-    } else if (option == "--fullscreen") {
+    }
+    if (option == "--fullscreen") {
       line.desktop.fullscreen = true;
       window_option = true;
     } else if (option == "--scale") {
@@ -75,11 +83,22 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
         return failure("--frames needs a whole number of frames, 0 or more");
       }
       frames_given = true;
-    } else if (option == "--png" || option == "--raw") {
+    } else if (option == "--picture") {
+      if (!value(text) || text.empty()) return failure("--picture needs a file name");
+      line.picture_path = text;
+    } else if (option == "--png" || option == "--raw" || option == "--gif") {
       if (!value(text) || text.empty()) {
         return failure(std::string(option) + " needs a file name");
       }
-      (option == "--png" ? line.headless.png_path : line.headless.raw_path) = text;
+      (option == "--png"   ? line.headless.png_path
+       : option == "--raw" ? line.headless.raw_path
+                           : line.headless.gif_path) = text;
+    } else if (option == "--gif-every") {
+      if (!value(text) || !parse_number(text, line.headless.gif_every) ||
+          line.headless.gif_every < 1 || line.headless.gif_every > 60) {
+        return failure("--gif-every needs a whole number from 1 to 60");
+      }
+      gif_every_given = true;
     } else {
       return failure("unknown option '" + std::string(option) + "'");
     }
@@ -92,8 +111,10 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     if (!frames_given) return failure("--headless needs --frames N");
     line.mode = CommandLine::Mode::headless;
   } else if (capture_option) {
-    return failure("--frames, --png and --raw go with --headless");
+    return failure("--frames, --png, --raw and --gif go with --headless");
   }
+  if (gif_every_given && line.headless.gif_path.empty())
+    return failure("--gif-every goes with --gif");
   return line;
 }
 

@@ -12,7 +12,8 @@ struct CommandLine {
   Mode mode = Mode::show;
   DesktopOptions desktop;
   HeadlessOptions headless;
-  std::string error;  // with Mode::error: what is wrong
+  std::string picture_path;  // empty: the built-in picture
+  std::string error;         // with Mode::error: what is wrong
 };
 
 CommandLine parse_command_line(int argc, const char* const* argv);

@@ -13,6 +13,7 @@
 #include "fire/random_generator.h"
 #include "platform/desktop/scan_codes.h"
 #include "platform/emulated/emulated_adapter.h"
+#include "platform/headless/screen_capture.h"
 #include "show/show_sequence.h"
 
 namespace bbsad {
@@ -50,7 +51,8 @@ class WindowHost final : public CardHost {
   void present(const EmulatedAdapter& card);
   void handle_events(EmulatedAdapter& card);
   void toggle_fullscreen();
-  int initial_scale() const;
+  static void save_screenshot(const EmulatedAdapter& card);
+  [[nodiscard]] int initial_scale() const;
 
   DesktopOptions options_;
   Clock::time_point start_ = Clock::now();
@@ -133,6 +135,27 @@ void WindowHost::toggle_fullscreen() {
   SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
+// Saves the screen as bbsad-0001.png, bbsad-0002.png, ... in the current
+// directory, never over an existing file.
+void WindowHost::save_screenshot(const EmulatedAdapter& card) {
+  for (int number = 1; number <= 9999; ++number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "bbsad-%04d.png", number);
+    if (std::FILE* existing = std::fopen(name, "rb")) {
+      std::fclose(existing);
+      continue;
+    }
+    const std::string error = write_indexed_png(name, ScreenCapture::of(card));
+    if (error.empty()) {
+      std::fprintf(stderr, "bbsad: screenshot saved to %s\n", name);
+    } else {
+      std::fprintf(stderr, "bbsad: %s\n", error.c_str());
+    }
+    return;
+  }
+  std::fprintf(stderr, "bbsad: no screenshot saved: bbsad-0001.png to bbsad-9999.png all exist\n");
+}
+
 void WindowHost::handle_events(EmulatedAdapter& card) {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
@@ -145,6 +168,10 @@ void WindowHost::handle_events(EmulatedAdapter& card) {
           (scancode == SDL_SCANCODE_F11 ||
            (scancode == SDL_SCANCODE_RETURN && (event.key.keysym.mod & KMOD_ALT) != 0))) {
         toggle_fullscreen();
+      }
+      if (down && event.key.repeat == 0 &&
+          (scancode == SDL_SCANCODE_F12 || scancode == SDL_SCANCODE_PRINTSCREEN)) {
+        save_screenshot(card);
       }
       const SetOneKey key = set_one_key(scancode);
       if (key.code == 0) continue;
@@ -162,10 +189,10 @@ RandomGenerator random_generator;
 
 }  // namespace
 
-int run_desktop(const DesktopOptions& options) {
+int run_desktop(const DesktopOptions& options, const Picture& picture) {
   WindowHost host(options);
   EmulatedAdapter card(host);
-  if (run_show(card, field, random_generator) == ShowEnd::mode_unavailable) {
+  if (run_show(card, field, random_generator, picture) == ShowEnd::mode_unavailable) {
     std::fprintf(stderr,
                  "bbsad: cannot show 640x480 with 256 colours: %s\n"
                  "bbsad: without a display, bbsad --headless --frames N renders frames to files\n",

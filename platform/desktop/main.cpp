@@ -1,6 +1,9 @@
 #include <cstdio>
+#include <memory>
 
+#include "artwork/picture.h"
 #include "platform/desktop/command_line.h"
+#include "platform/files/picture_file.h"
 
 #ifndef BBSAD_VERSION
 #define BBSAD_VERSION "0.0.0"
@@ -19,9 +22,22 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "bbsad: %s (see bbsad --help)\n", line.error.c_str());
       return 2;
     case bbsad::CommandLine::Mode::headless:
-      return bbsad::run_headless(line.headless, stdout, stderr);
     case bbsad::CommandLine::Mode::show:
       break;
   }
-  return bbsad::run_desktop(line.desktop);
+  const bbsad::Picture* picture = &bbsad::built_in_picture;
+  static auto chosen = std::make_unique<bbsad::Picture>();
+  if (!line.picture_path.empty()) {
+    const bbsad::PictureCheck check = bbsad::read_picture_file(line.picture_path, *chosen);
+    for (const auto& warning : check.warnings) std::fprintf(stderr, "bbsad: %s\n", warning.c_str());
+    if (!check.ok()) {
+      std::fprintf(stderr, "bbsad: %s\n", check.error.c_str());
+      return 1;
+    }
+    picture = chosen.get();
+  }
+  if (line.mode == bbsad::CommandLine::Mode::headless) {
+    return bbsad::run_headless(line.headless, *picture, stdout, stderr);
+  }
+  return bbsad::run_desktop(line.desktop, *picture);
 }

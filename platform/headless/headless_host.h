@@ -6,16 +6,21 @@
 
 namespace bbsad {
 
+struct Picture;
+
 struct HeadlessOptions {
   std::uint64_t frames = 0;
-  std::string png_path;  // empty: no PNG
-  std::string raw_path;  // empty: no raw dump
+  std::string png_path;    // empty: no PNG
+  std::string raw_path;    // empty: no raw dump
+  std::string gif_path;    // empty: no animation
+  unsigned gif_every = 2;  // one GIF frame for every so many shown frames
 };
 
 // Runs the show on the software card with a virtual retrace clock: exactly
 // options.frames frames, then Esc and shutdown. Prints the SHA-256 of the
 // visible screen as it stood after the last frame's retrace wait to out;
 // errors go to err. Returns the process exit code.
-int run_headless(const HeadlessOptions& options, std::FILE* out, std::FILE* err);
+int run_headless(const HeadlessOptions& options, const Picture& picture, std::FILE* out,
+                 std::FILE* err);
 
 }  // namespace bbsad

@@ -5,7 +5,7 @@
 
 #include <csetjmp>
 
-#include "platform/headless/atomic_file.h"
+#include "platform/files/atomic_file.h"
 
 namespace bbsad {
 

@@ -1,3 +1,4 @@
+#include "artwork/picture.h"
 #include "fire/fire_field.h"
 #include "fire/random_generator.h"
 #include "platform/emulated/emulated_adapter.h"
@@ -23,7 +24,7 @@ int main() {
     bbsad::EmulatedAdapter card(host);
     // The steps of run_show, with a stop after start-up where a test may
     // hold the page at frame 0. The page's card always takes the mode.
-    if (bbsad::start_show(card)) {
+    if (bbsad::start_show(card, bbsad::built_in_picture)) {
       host.started(card);
       while (!bbsad::show_frame(card, field, random_generator)) {
       }

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace bbsad {
+
+// The advertisement: 640x480 colour indices, row after row, in five pieces
+// of 64 KiB (piece j starts at picture byte 65,536 x j). Only the first
+// 65,532 bytes of a piece are ever written to the screen.
+struct Picture {
+  static constexpr std::size_t piece_count = 5;
+  static constexpr std::size_t piece_size = 65'536;
+  static constexpr std::size_t piece_pixels = 65'532;
+  static constexpr std::uint16_t piece_words = piece_pixels / 4;  // 16,383 moves of 32 bits
+  static constexpr std::size_t width = 640;
+  static constexpr std::size_t height = 480;
+  static constexpr std::size_t area_end = 4 * piece_size;  // the fire region starts here
+
+  std::uint8_t pieces[piece_count][piece_size];
+};
+
+// Made by the build from assets/picture.png.
+extern const Picture built_in_picture;
+
+}  // namespace bbsad

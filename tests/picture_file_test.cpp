@@ -1,0 +1,134 @@
+#include "platform/files/picture_file.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "png_fixture.h"
+
+namespace bbsad {
+namespace {
+
+using testing::encode_png;
+using testing::PngSpec;
+
+std::uint8_t pixel_at(const Picture& picture, std::size_t x, std::size_t y) {
+  const std::size_t offset = y * 640 + x;
+  return picture.pieces[offset / Picture::piece_size][offset % Picture::piece_size];
+}
+
+// A few red strokes where the picture may have content, none of them in
+// the four bytes at the end of a bank.
+std::uint8_t sample_art(std::uint32_t x, std::uint32_t y) {
+  const bool bank_end = (y * 640 + x) % Picture::piece_size >= Picture::piece_pixels;
+  return (y >= 30 && y < 400 && (x + y) % 17 < 3 && !bank_end)
+             ? static_cast<std::uint8_t>(194 + x % 40)
+             : 0;
+}
+
+PictureCheck decode(const std::vector<std::uint8_t>& bytes, Picture& picture) {
+  return decode_picture(bytes.data(), bytes.size(), "ad.png", picture);
+}
+
+TEST(PictureFile, ReadsAGoodPictureIntoTheScreensBanks) {
+  for (const bool interlaced : {false, true}) {
+    auto picture = std::make_unique<Picture>();
+    const auto bytes = encode_png(PngSpec{.interlaced = interlaced}, sample_art);
+    const PictureCheck check = decode(bytes, *picture);
+    ASSERT_TRUE(check.ok()) << check.error;
+    EXPECT_TRUE(check.warnings.empty());
+    for (std::uint32_t y = 0; y < 480; y += 3) {
+      for (std::uint32_t x = 0; x < 640; ++x) ASSERT_EQ(pixel_at(*picture, x, y), sample_art(x, y));
+    }
+    // Piece 4 ends with bytes past the frame, left 0.
+    EXPECT_EQ(picture->pieces[4][65'535], 0);
+  }
+}
+
+struct BadPicture {
+  const char* name;
+  std::vector<std::uint8_t> bytes;
+  const char* message;
+};
+
+std::vector<std::uint8_t> cut(std::vector<std::uint8_t> bytes, std::size_t keep) {
+  bytes.resize(keep);
+  return bytes;
+}
+
+std::vector<std::uint8_t> flipped(std::vector<std::uint8_t> bytes, std::size_t at) {
+  bytes[at] ^= 0x55;
+  return bytes;
+}
+
+std::vector<BadPicture> bad_pictures() {
+  const auto good = encode_png(PngSpec{}, sample_art);
+  const std::string text = "P6 640 480 255\n";
+  return {
+      {"text", {text.begin(), text.end()}, "ad.png: not a PNG file"},
+      {"empty", {}, "ad.png: not a PNG file"},
+      {"truncated", cut(good, good.size() / 2), "ad.png: damaged PNG (the file ends too early)"},
+      {"corrupt_data", flipped(good, good.size() / 2), "ad.png: damaged PNG"},
+      {"too_small", encode_png(PngSpec{.width = 320, .height = 200}, sample_art),
+       "ad.png: is 320x200, not 640x480"},
+      {"rgb", encode_png(PngSpec{.colour_type = PNG_COLOR_TYPE_RGB}, sample_art),
+       "ad.png: is RGB with 8-bit samples, not an 8-bit indexed (palette) PNG"},
+      {"four_bit_palette", encode_png(PngSpec{.bit_depth = 4}, sample_art),
+       "ad.png: is indexed with 4-bit samples, not an 8-bit indexed (palette) PNG"},
+      {"content_in_the_fire",
+       encode_png(PngSpec{},
+                  [](std::uint32_t x, std::uint32_t y) {
+                    return static_cast<std::uint8_t>(x == 500 && y == 450 ? 9 : 0);
+                  }),
+       "ad.png: pixel at x=500, y=450 is index 9, but everything from row 409, column 384 on "
+       "belongs to the fire and must be index 0"},
+      {"first_fire_pixel",
+       encode_png(PngSpec{},
+                  [](std::uint32_t x, std::uint32_t y) {
+                    return static_cast<std::uint8_t>(x == 384 && y == 409 ? 200 : 0);
+                  }),
+       "ad.png: pixel at x=384, y=409 is index 200"},
+  };
+}
+
+class PictureFileRejects : public ::testing::TestWithParam<BadPicture> {};
+
+void PrintTo(const BadPicture& bad, std::ostream* out) {
+  *out << bad.name;
+}
+
+TEST_P(PictureFileRejects, WithAMessageNamingTheProblem) {
+  auto picture = std::make_unique<Picture>();
+  const PictureCheck check = decode(GetParam().bytes, *picture);
+  EXPECT_EQ(check.error.rfind(GetParam().message, 0), 0u) << check.error;
+  // Nothing half-read is left for anyone to show.
+  EXPECT_EQ(pixel_at(*picture, 17, 30), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bad, PictureFileRejects, ::testing::ValuesIn(bad_pictures()),
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
+
+TEST(PictureFile, WarnsAboutPixelsThatNeverShow) {
+  // Offset 65,532 (row 102, column 252) and 262,143 (row 409, column 383)
+  // end banks: never written to the screen.
+  auto picture = std::make_unique<Picture>();
+  const auto bytes = encode_png(PngSpec{}, [](std::uint32_t x, std::uint32_t y) {
+    return static_cast<std::uint8_t>((x == 252 && y == 102) || (x == 383 && y == 409) ? 7 : 0);
+  });
+  const PictureCheck check = decode(bytes, *picture);
+  ASSERT_TRUE(check.ok()) << check.error;
+  ASSERT_EQ(check.warnings.size(), 2u);
+  EXPECT_NE(check.warnings[0].find("x=252, y=102 is index 7 but will not show"), std::string::npos)
+      << check.warnings[0];
+  EXPECT_NE(check.warnings[1].find("x=383, y=409"), std::string::npos) << check.warnings[1];
+}
+
+TEST(PictureFile, NamesAFileItCannotRead) {
+  auto picture = std::make_unique<Picture>();
+  const PictureCheck check = read_picture_file("/nonexistent/ad.png", *picture);
+  EXPECT_EQ(check.error, "cannot read /nonexistent/ad.png: No such file or directory");
+}
+
+}  // namespace
+}  // namespace bbsad

@@ -1,0 +1,66 @@
+#pragma once
+
+// Small PNG files made in memory for the picture reader's tests.
+
+#include <png.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace bbsad::testing {
+
+struct PngSpec {
+  std::uint32_t width = 640;
+  std::uint32_t height = 480;
+  int colour_type = PNG_COLOR_TYPE_PALETTE;
+  int bit_depth = 8;
+  bool interlaced = false;
+};
+
+// pixel(x, y) gives each sample's value (the index, for palette images).
+template <class Pixel>
+std::vector<std::uint8_t> encode_png(const PngSpec& spec, Pixel pixel) {
+  std::vector<std::uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, png_size_t size) {
+        auto* bytes = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(p));
+        bytes->insert(bytes->end(), data, data + size);
+      },
+      nullptr);
+  png_set_IHDR(png, info, spec.width, spec.height, spec.bit_depth, spec.colour_type,
+               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (spec.colour_type == PNG_COLOR_TYPE_PALETTE) {
+    std::vector<png_color> palette(std::size_t{1} << spec.bit_depth, png_color{0, 0, 0});
+    png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+  }
+  png_write_info(png, info);
+  const int channels = spec.colour_type == PNG_COLOR_TYPE_RGB ? 3 : 1;
+  const int passes = png_set_interlace_handling(png);
+  std::vector<std::uint8_t> row(spec.width * static_cast<std::uint32_t>(channels));
+  for (int pass = 0; pass < passes; ++pass) {
+    for (std::uint32_t y = 0; y < spec.height; ++y) {
+      for (std::uint32_t x = 0; x < spec.width; ++x) {
+        for (int c = 0; c < channels; ++c) row[x * channels + c] = pixel(x, y);
+      }
+      if (spec.bit_depth < 8) {  // pack the samples high bits first
+        const int per_byte = 8 / spec.bit_depth;
+        for (std::uint32_t x = 0; x < spec.width; ++x) {
+          const int shift = 8 - spec.bit_depth * (1 + static_cast<int>(x) % per_byte);
+          const int sample = row[x] & ((1 << spec.bit_depth) - 1);
+          if (x % per_byte == 0) row[x / per_byte] = 0;
+          row[x / per_byte] |= static_cast<std::uint8_t>(sample << shift);
+        }
+      }
+      png_write_row(png, row.data());
+    }
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+}  // namespace bbsad::testing
