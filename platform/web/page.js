@@ -24,22 +24,20 @@
     body.dataset.state = 'failed';
   }
 
-  // Whole multiples of the screen in device pixels, so that every pixel of
-  // the mode becomes the same square of the display's pixels.
+  // The largest whole multiple of 640x480 in device pixels, so that every
+  // pixel of the mode becomes the same square of the display's pixels. Like
+  // a monitor, the text screen fills the same box.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
-    const scale = Math.max(1, Math.floor(Math.min(innerWidth * ratio / canvas.width,
-                                                  innerHeight * ratio / canvas.height)));
-    canvas.style.width = canvas.width * scale / ratio + 'px';
-    canvas.style.height = canvas.height * scale / ratio + 'px';
+    const scale = Math.max(1, Math.floor(Math.min(innerWidth * ratio / width,
+                                                  innerHeight * ratio / height)));
+    canvas.style.width = width * scale / ratio + 'px';
+    canvas.style.height = height * scale / ratio + 'px';
   }
 
   function setScreenSize(w, h) {
-    if (canvas.width !== w || canvas.height !== h) {
-      canvas.width = w;
-      canvas.height = h;
-      fit();
-    }
+    canvas.width = w;
+    canvas.height = h;
   }
 
   // index.html?frames=N holds the show at frame N (a test hook).
