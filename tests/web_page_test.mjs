@@ -146,6 +146,16 @@ async function waitForState(page, name, timeout = 10000) {
   }
 }
 
+// Whole steps of nearest-neighbour pixels: the 1400x1000 window fits
+// 640x480 twice over.
+async function expectShownTwiceOver(page, what) {
+  const look = await page.evaluate(() => {
+    const style = getComputedStyle(document.getElementById('screen'));
+    return [style.width, style.height, style.imageRendering].join(' ');
+  });
+  check(look === '1280px 960px pixelated', `${what}: shown as ${look}, not 1280px 960px pixelated`);
+}
+
 async function expectFrame(page, frames, want, what) {
   const shown = await state(page);
   check(shown.frame === String(frames), `${what}: the page says frame ${shown.frame}, not ${frames}`);
@@ -231,15 +241,7 @@ async function main() {
       await expectFrame(page, frames, want, `frame ${frames}`);
       const {unpacedMs} = await state(page);
       console.log(`frame ${frames}: equal to the headless PNG; unpaced run took ${unpacedMs} ms`);
-      if (frames === 600) {
-        // Whole steps of nearest-neighbour pixels: 1400x1000 fits twice 640x480.
-        const look = await page.evaluate(() => {
-          const style = getComputedStyle(document.getElementById('screen'));
-          return [style.width, style.height, style.imageRendering];
-        });
-        check(look.join(' ') === '1280px 960px pixelated',
-              `the canvas is shown as ${look.join(' ')}, not 1280px 960px pixelated`);
-      }
+      if (frames === 600) await expectShownTwiceOver(page, 'frame 600');
       await page.close();
     }
 
@@ -252,6 +254,7 @@ async function main() {
       await waitForState(page, 'text');
       await page.keyboard.up('Escape');
       await expectTextScreen(page, 'after Esc');
+      await expectShownTwiceOver(page, 'the text screen');
       await page.mouse.click(700, 500);
       await waitForState(page, 'held');
       await expectFrame(page, 1, expected.get(1), 'frame 1 after a click');
