@@ -16,6 +16,7 @@ if [ -z "$checker" ]; then
   checker=$root/build/tools/check_picture/bbsad-check-picture
 fi
 [ -x "$checker" ] || { echo "web-build.sh: no picture checker at $checker" >&2; exit 1; }
+checker=$(realpath "$checker")
 # Debian's emscripten finds its JavaScript modules (acorn) only through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 emcmake cmake -S "$root" -B "$root/build-web" -G Ninja -DBBSAD_WERROR=ON \

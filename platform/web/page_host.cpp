@@ -7,8 +7,8 @@
 // clang-format off
 EM_JS(int, page_hold_frame, (), { return Module.page.holdFrame; });
 EM_JS(void, page_begin_show, (), { Module.page.beginShow(); });
-EM_JS(void, page_present, (const unsigned char* rgba, double frame), {
-  Module.page.present(HEAPU8.subarray(rgba, rgba + 640 * 480 * 4), frame);
+EM_JS(void, page_present, (const unsigned char* rgba, int size, double frame), {
+  Module.page.present(HEAPU8.subarray(rgba, rgba + size), frame);
 });
 EM_JS(int, page_take_scan_code, (), { return Module.page.takeScanCode(); });
 EM_JS(void, page_text_mode, (), { Module.page.textMode(); });
@@ -65,8 +65,11 @@ void PageHost::text_mode_set(EmulatedAdapter& /*card*/) {
 }
 
 void PageHost::started(EmulatedAdapter& card) {
-  present(card);
-  if (hold_frame_ == 0) hold(card);
+  if (hold_frame_ == 0) {
+    hold(card);
+  } else if (!unpaced_) {
+    present(card);
+  }
 }
 
 void PageHost::wait_for_restart() {
@@ -84,7 +87,8 @@ void PageHost::hold(EmulatedAdapter& card) {
 
 void PageHost::present(const EmulatedAdapter& card) {
   card.render_rgba(rgba_.data());
-  page_present(rgba_.data(), static_cast<double>(card.retraces_seen()));
+  page_present(rgba_.data(), static_cast<int>(rgba_.size()),
+               static_cast<double>(card.retraces_seen()));
 }
 
 void PageHost::take_scan_codes(EmulatedAdapter& card) {
