@@ -120,7 +120,7 @@
       return keys.length > 0 ? keys.shift() : -1;
     },
 
-    hold(frame) {
+    hold() {
       body.dataset.unpacedMs = (performance.now() - showStartedAt).toFixed(1);
       setState('held');
       return new Promise(resolve => {
@@ -147,8 +147,7 @@
     },
   };
 
-  canvas.width = width;
-  canvas.height = height;
+  setScreenSize(width, height);
   fit();
   if (typeof WebAssembly !== 'object') {
     fail('This browser cannot run the show: it needs WebAssembly, which is missing or ' +

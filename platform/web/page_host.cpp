@@ -12,7 +12,7 @@ EM_JS(void, page_present, (const unsigned char* rgba, int size, double frame), {
 });
 EM_JS(int, page_take_scan_code, (), { return Module.page.takeScanCode(); });
 EM_JS(void, page_text_mode, (), { Module.page.textMode(); });
-EM_ASYNC_JS(void, page_hold, (double frame), { await Module.page.hold(frame); });
+EM_ASYNC_JS(void, page_hold, (), { await Module.page.hold(); });
 EM_ASYNC_JS(void, page_wait_for_restart, (), { await Module.page.restartRequested(); });
 // clang-format on
 
@@ -78,7 +78,7 @@ void PageHost::wait_for_restart() {
 
 void PageHost::hold(EmulatedAdapter& card) {
   present(card);
-  page_hold(static_cast<double>(card.retraces_seen()));
+  page_hold();
   // From here on the clock is the page's, going on from the held moment.
   offset_ns_ = static_cast<std::int64_t>(virtual_ns_) - page_time_ns();
   unpaced_ = false;
