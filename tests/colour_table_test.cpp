@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "artwork/upload_colour_table.h"
 #include "platform/emulated/emulated_adapter.h"
+#include "show/show_sequence.h"
 #include "test_card_host.h"
 
 namespace bbsad {
@@ -55,6 +59,25 @@ TEST(ColourTable, UploadFillsTheDacAndTheMonitorSeesEightBitLevels) {
   EXPECT_EQ(rgb[3 * 40], 255);   // 63 -> 255
   EXPECT_EQ(rgb[3 * 218], 4);    // 1 -> 4
   EXPECT_EQ(rgb[3 * 192], 227);  // 56 -> 227
+}
+
+// The web page draws RGBA, the headless host's files hold RGB: on the
+// picture's screen both must show every pixel in the same colour.
+TEST(ColourTable, RgbaRenderingShowsTheSameColoursAsRgbAndIsOpaque) {
+  testing::ScriptedHost host;
+  EmulatedAdapter card(host);
+  ASSERT_TRUE(start_show(card, built_in_picture));
+  std::vector<std::uint8_t> rgb(EmulatedAdapter::visible_size * 3);
+  std::vector<std::uint8_t> rgba(EmulatedAdapter::visible_size * 4);
+  card.render_rgb(rgb.data());
+  card.render_rgba(rgba.data());
+  std::size_t coloured = 0;
+  for (std::size_t i = 0; i < EmulatedAdapter::visible_size; ++i) {
+    ASSERT_TRUE(std::equal(&rgb[3 * i], &rgb[3 * i + 3], &rgba[4 * i])) << "pixel " << i;
+    ASSERT_EQ(rgba[4 * i + 3], 0xFF) << "pixel " << i;
+    coloured += (rgb[3 * i] | rgb[3 * i + 1] | rgb[3 * i + 2]) != 0 ? 1 : 0;
+  }
+  EXPECT_GT(coloured, 0u);  // the picture is there, not a black screen
 }
 
 }  // namespace

@@ -115,4 +115,12 @@ void EmulatedAdapter::render_rgb(std::uint8_t* rgb) const {
   }
 }
 
+void EmulatedAdapter::render_rgba(std::uint8_t* rgba) const {
+  const auto palette = palette_rgb();
+  for (std::size_t i = 0; i < visible_size; ++i) {
+    std::memcpy(rgba + 4 * i, palette.data() + 3 * std::size_t{memory_[i]}, 3);
+    rgba[4 * i + 3] = 0xFF;
+  }
+}
+
 }  // namespace bbsad

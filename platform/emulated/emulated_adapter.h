@@ -106,6 +106,9 @@ class EmulatedAdapter {
   [[nodiscard]] std::array<std::uint8_t, dac_size> palette_rgb() const;
   // The visible 640x480 frame through the DAC: 921,600 bytes of RGB.
   void render_rgb(std::uint8_t* rgb) const;
+  // The same frame as 1,228,800 bytes of opaque RGBA, the layout of a web
+  // page's image data.
+  void render_rgba(std::uint8_t* rgba) const;
 
   void log_operations(bool on) { logging_ = on; }
   [[nodiscard]] const std::vector<CardOperation>& operations() const { return log_; }

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/emulated/emulated_adapter.h"
+
+namespace bbsad {
+
+// The software card's monitor and keyboard in a web page (page.js, which
+// hands the page's side to the module as Module.page).
+//
+// Time is the page's own clock, so the card's retrace comes 60 times a
+// second whatever the screen's refresh, and the retrace wait sleeps, which
+// gives the browser its turn to draw and to take key events. Keys reach the
+// card's data port at each retrace, as the desktop window's do.
+//
+// The page may ask to hold at frame N (index.html?frames=N, for tests): the
+// show then runs unpaced on a virtual clock up to that frame's retrace,
+// shows it, and waits there for a key or a click before going on in real
+// time. Frame 0 is the screen right after start-up.
+class PageHost final : public CardHost {
+ public:
+  PageHost();
+
+  std::uint64_t now_ns() override;
+  void idle_until(std::uint64_t t_ns) override;
+  void retrace_began(EmulatedAdapter& card) override;
+  void text_mode_set(EmulatedAdapter& card) override;
+
+  // Start-up is over: the screen shows the first time, and a hold at
+  // frame 0 waits here.
+  void started(EmulatedAdapter& card);
+  // After the show: waits for the click or key that starts it again.
+  static void wait_for_restart();
+
+ private:
+  void hold(EmulatedAdapter& card);
+  void present(const EmulatedAdapter& card);
+  static void take_scan_codes(EmulatedAdapter& card);
+
+  std::int64_t hold_frame_;  // -1: no hold
+  bool unpaced_;
+  std::uint64_t virtual_ns_ = 0;  // the clock while unpaced
+  std::int64_t offset_ns_;        // while paced, the clock is the page's time plus this
+  std::vector<std::uint8_t> rgba_ = std::vector<std::uint8_t>(EmulatedAdapter::visible_size * 4);
+};
+
+}  // namespace bbsad

@@ -1,0 +1,39 @@
+#include "tools/make_picture/text_fit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace bbsad {
+
+TextFit fit_text(cairo_t* context, const std::string& text, const TextBox& box,
+                 double max_stretch) {
+  constexpr double measuring_size = 100;
+  cairo_save(context);
+  cairo_identity_matrix(context);
+  cairo_set_font_size(context, measuring_size);
+  cairo_text_extents_t ink{};
+  cairo_text_extents(context, text.c_str(), &ink);
+  cairo_restore(context);
+  TextFit fit;
+  if (ink.width <= 0 || ink.height <= 0) {
+    fit.draws_nothing = true;
+    return fit;
+  }
+  const double scale = std::min(box.width / ink.width, box.height / ink.height);
+  fit.size = measuring_size * scale;
+  fit.stretch = std::clamp(box.width / (ink.width * scale), 1.0, max_stretch);
+  const double across = fit.stretch * scale;
+  fit.x = std::round(box.left + (box.width - ink.width * across) / 2 - ink.x_bearing * across);
+  fit.baseline = std::round(box.top - ink.y_bearing * scale);
+  fit.ink_top = fit.baseline + ink.y_bearing * scale;
+  fit.ink_bottom = fit.ink_top + ink.height * scale;
+  return fit;
+}
+
+void use_fit(cairo_t* context, const TextFit& fit, double dx, double dy) {
+  cairo_translate(context, fit.x + dx, fit.baseline + dy);
+  cairo_scale(context, fit.stretch, 1);
+  cairo_set_font_size(context, fit.size);
+}
+
+}  // namespace bbsad
