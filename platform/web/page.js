@@ -110,9 +110,13 @@
       setState('running');
     },
 
-    present(rgba, frame) {
-      const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
-      context.putImageData(new ImageData(pixels, width, height), 0, 0);
+    // Paints rows firstRow .. endRow - 1 of the screen, the ones that changed.
+    present(rgba, firstRow, endRow, frame) {
+      if (endRow > firstRow) {
+        const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
+        context.putImageData(new ImageData(pixels, width, height), 0, 0,
+                             0, firstRow, width, endRow - firstRow);
+      }
       body.dataset.frame = String(frame);
     },
 

@@ -7,8 +7,9 @@
 // clang-format off
 EM_JS(int, page_hold_frame, (), { return Module.page.holdFrame; });
 EM_JS(void, page_begin_show, (), { Module.page.beginShow(); });
-EM_JS(void, page_present, (const unsigned char* rgba, int size, double frame), {
-  Module.page.present(HEAPU8.subarray(rgba, rgba + size), frame);
+EM_JS(void, page_present, (const unsigned char* rgba, int size, int first_row, int end_row,
+                          double frame), {
+  Module.page.present(HEAPU8.subarray(rgba, rgba + size), first_row, end_row, frame);
 });
 EM_JS(int, page_take_scan_code, (), { return Module.page.takeScanCode(); });
 EM_JS(void, page_text_mode, (), { Module.page.textMode(); });
@@ -86,8 +87,13 @@ void PageHost::hold(EmulatedAdapter& card) {
 }
 
 void PageHost::present(const EmulatedAdapter& card) {
-  card.render_rgba(rgba_.data());
-  page_present(rgba_.data(), static_cast<int>(rgba_.size()),
+  const TrueColourFrame::Rows rows = frame_.changes(card);
+  frame_.draw(
+      card, rows,
+      {rgba_.data(), TrueColourFrame::width, TrueColourFrame::width, TrueColourFrame::height});
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the page reads bytes
+  page_present(reinterpret_cast<const unsigned char*>(rgba_.data()),
+               static_cast<int>(rgba_.size() * sizeof(std::uint32_t)), rows.first, rows.end,
                static_cast<double>(card.retraces_seen()));
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/emulated/emulated_adapter.h"
+#include "platform/emulated/true_colour_frame.h"
 
 namespace bbsad {
 
@@ -43,7 +44,10 @@ class PageHost final : public CardHost {
   bool unpaced_;
   std::uint64_t virtual_ns_ = 0;  // the clock while unpaced
   std::int64_t offset_ns_;        // while paced, the clock is the page's time plus this
-  std::vector<std::uint8_t> rgba_ = std::vector<std::uint8_t>(EmulatedAdapter::visible_size * 4);
+  // The canvas's pixels; only the rows that changed are converted and
+  // painted (after start-up, the fire's).
+  TrueColourFrame frame_{rgba_bytes};
+  std::vector<std::uint32_t> rgba_ = std::vector<std::uint32_t>(EmulatedAdapter::visible_size);
 };
 
 }  // namespace bbsad
