@@ -41,13 +41,20 @@ echo
 echo "== Start-up: no frames"
 hyperfine -N --warmup 20 --runs 300 "$bbsad --headless --frames 0" | grep -E 'Time|Range'
 echo
-echo "== Desktop: CPU time of a 10-second window under Xvfb (600 frames)"
-xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" \
-  /usr/bin/time -f '%U %S %e' -o "$work/time" timeout -s TERM 10 "$bbsad" --scale 1 || true
-read -r user system wall < <(tail -1 "$work/time")
-python3 -c "import sys; u, s, w = map(float, sys.argv[1:]); \
-print(f'user {u:.2f} s, system {s:.2f} s, wall {w:.2f} s: {(u + s) / (w * 60) * 1000:.3f} ms per frame')" \
-  "$user" "$system" "$wall"
+echo "== Desktop: CPU time of a 10-second window under Xvfb (600 frames), three runs"
+for run in 1 2 3; do
+  xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" \
+    /usr/bin/time -f '%U %S %e' -o "$work/time" timeout -s TERM 10 "$bbsad" --scale 1 || true
+  tail -1 "$work/time" >> "$work/times"
+done
+python3 - "$work/times" <<'PY'
+import sys
+runs = [tuple(map(float, line.split())) for line in open(sys.argv[1])]
+per_frame = sorted((user + system) / (wall * 60) * 1000 for user, system, wall in runs)
+for user, system, wall in runs:
+    print(f"user {user:.2f} s, system {system:.2f} s, wall {wall:.2f} s")
+print(f"median {per_frame[len(per_frame) // 2]:.3f} ms of CPU per frame")
+PY
 echo
 echo "== The screen after 600 frames (the same on every tree)"
 "$bbsad" --headless --frames 600

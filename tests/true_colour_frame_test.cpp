@@ -68,19 +68,27 @@ TEST(TrueColourFrame, FirstLookDrawsTheWholeScreen) {
   EXPECT_TRUE(s.screen_matches_card());
 }
 
-TEST(TrueColourFrame, AFrameOfFireDrawsOnlyRowsFromFourHundredAndNine) {
+// The fire region starts at row 409, and the flames never reach field rows
+// 0 to 21 (screen rows 409 to 430, and row 431 up to column 383).
+TEST(TrueColourFrame, AFrameOfFireDrawsOnlyTheRowsTheFlamesReach) {
   Started s;
   s.draw_changes();
   for (int frame = 1; frame <= 30; ++frame) {
     show_frame(s.card, *s.field, s.random);
-    expect_rows(s.draw_changes(), 409, 480);
+    const TrueColourFrame::Rows rows = s.draw_changes();
+    EXPECT_GE(rows.first, 431) << "frame " << frame;
+    EXPECT_EQ(rows.end, 480) << "frame " << frame;
     ASSERT_TRUE(s.screen_matches_card()) << "frame " << frame;
   }
 }
 
-TEST(TrueColourFrame, NothingWrittenDrawsNothing) {
+TEST(TrueColourFrame, NothingChangedDrawsNothing) {
   Started s;
   s.draw_changes();
+  EXPECT_TRUE(s.frame.changes(s.card).empty());
+  // Bytes written again as they were change nothing either.
+  s.card.set_window_position(Window::a, 2);
+  s.card.write_window(0, s.card.memory() + 2 * EmulatedAdapter::bank_size, 16'384);
   EXPECT_TRUE(s.frame.changes(s.card).empty());
 }
 
@@ -89,14 +97,16 @@ TEST(TrueColourFrame, NothingWrittenDrawsNothing) {
 TEST(TrueColourFrame, OtherWritesAndNewColoursAreDrawnToo) {
   Started s;
   s.draw_changes();
-  const std::uint8_t white[4] = {15, 15, 15, 15};
-  s.card.set_window_position(Window::a, 1);  // rows 102 (from column 256) to 204
-  s.card.write_window(100, white, 1);
-  expect_rows(s.draw_changes(), 102, 205);
+  const std::size_t offset = EmulatedAdapter::bank_size + 100;  // row 102, column 356
+  std::uint8_t other[4];
+  for (int i = 0; i < 4; ++i) other[i] = static_cast<std::uint8_t>(~s.card.memory()[offset + i]);
+  s.card.set_window_position(Window::a, 1);
+  s.card.write_window(100, other, 1);
+  expect_rows(s.draw_changes(), 102, 103);
   EXPECT_TRUE(s.screen_matches_card());
 
   s.card.set_window_position(Window::a, 7);  // beyond the visible frame
-  s.card.write_window(0, white, 1);
+  s.card.write_window(0, other, 1);
   EXPECT_TRUE(s.draw_changes().empty());
 
   s.card.write_dac_index(0);
@@ -104,8 +114,8 @@ TEST(TrueColourFrame, OtherWritesAndNewColoursAreDrawnToo) {
   expect_rows(s.draw_changes(), 0, 480);
   EXPECT_TRUE(s.screen_matches_card());
 
-  s.card.set_vbe_mode_101();  // clears memory
-  expect_rows(s.draw_changes(), 0, 480);
+  s.card.set_vbe_mode_101();  // clears memory: the picture's rows go black
+  EXPECT_FALSE(s.draw_changes().empty());
   EXPECT_TRUE(s.screen_matches_card());
 }
 

@@ -14,24 +14,34 @@ void TrueColourFrame::convert_colours(const EmulatedAdapter& card) {
 }
 
 TrueColourFrame::Rows TrueColourFrame::changes(const EmulatedAdapter& card) {
+  const std::uint8_t* memory = card.memory();
   // New colours change every pixel, whatever memory did.
-  const bool all = !seen_once_ || card.dac_generation() != dac_seen_;
-  if (all) {
+  if (!seen_once_ || card.dac_generation() != dac_seen_) {
     convert_colours(card);
-    dac_seen_ = card.dac_generation();
     seen_once_ = true;
+    dac_seen_ = card.dac_generation();
+    for (std::size_t b = 0; b < visible_banks; ++b) banks_seen_[b] = card.bank_generation(b);
+    std::copy_n(memory, seen_.size(), seen_.begin());
+    return all_rows;
   }
   constexpr std::size_t bank = EmulatedAdapter::bank_size;
-  std::size_t first = EmulatedAdapter::visible_size;
-  std::size_t end = 0;
+  constexpr auto row_bytes = static_cast<std::size_t>(width);
+  Rows changed{height, 0};
   for (std::size_t b = 0; b < visible_banks; ++b) {
-    if (!all && card.bank_generation(b) == banks_seen_[b]) continue;
+    if (card.bank_generation(b) == banks_seen_[b]) continue;
     banks_seen_[b] = card.bank_generation(b);
-    first = std::min(first, b * bank);
-    end = std::min(EmulatedAdapter::visible_size, (b + 1) * bank);
+    // The rows this bank reaches, compared whole with what was seen.
+    const std::size_t last_byte = std::min((b + 1) * bank, seen_.size()) - 1;
+    for (std::size_t row = b * bank / row_bytes; row <= last_byte / row_bytes; ++row) {
+      const std::uint8_t* now = memory + row * row_bytes;
+      std::uint8_t* then = seen_.data() + row * row_bytes;
+      if (std::equal(now, now + row_bytes, then)) continue;
+      std::copy_n(now, row_bytes, then);
+      changed.first = std::min(changed.first, static_cast<int>(row));
+      changed.end = std::max(changed.end, static_cast<int>(row) + 1);
+    }
   }
-  if (end == 0) return {};
-  return {static_cast<int>(first / width), static_cast<int>((end + width - 1) / width)};
+  return changed.first < changed.end ? changed : Rows{};
 }
 
 void TrueColourFrame::draw(const EmulatedAdapter& card, Rows rows,

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/emulated/emulated_adapter.h"
 
@@ -36,9 +37,10 @@ struct PixelTarget {
 };
 
 // Keeps a host's 32-bit picture of the card's visible frame up to date by
-// converting only what changed: the rows of any bank written since the last
-// look, or all of them when the DAC was written. Once the picture is up, a
-// frame of the show writes only bank 4, so only rows 409 to 479 are drawn.
+// converting only what changed: the rows that differ from the last look in
+// any bank written since, or all of them when the DAC was written. Once the
+// picture is up, a frame of the show writes only bank 4, rows 409 to 479,
+// and of those only the rows the flames reach change.
 class TrueColourFrame {
  public:
   static constexpr int width = EmulatedAdapter::width;
@@ -73,6 +75,8 @@ class TrueColourFrame {
   bool seen_once_ = false;
   std::uint64_t dac_seen_ = 0;
   std::array<std::uint64_t, visible_banks> banks_seen_{};
+  // The colour indices as of the last look.
+  std::vector<std::uint8_t> seen_ = std::vector<std::uint8_t>(EmulatedAdapter::visible_size);
 };
 
 }  // namespace bbsad
