@@ -13,6 +13,7 @@ tree=$(cd "${1:-$root}" && pwd)
 build=$tree/build-bench
 cmake -S "$tree" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build "$build" -j 2 --target bbsad bbsad_bench >&2
+cmake --build "$build" -j 2 --target bbsad_bare_window >&2 2> /dev/null || true
 bbsad=$build/platform/desktop/bbsad
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -42,18 +43,27 @@ echo "== Start-up: no frames"
 hyperfine -N --warmup 20 --runs 300 "$bbsad --headless --frames 0" | grep -E 'Time|Range'
 echo
 echo "== Desktop: CPU time of a 10-second window under Xvfb (600 frames), three runs"
+# Each program three times, taking turns; the bare window, where the tree
+# has it, is the floor that any 60 Hz SDL window costs here.
+programs=("$bbsad")
+[ -x "$build/bench/bbsad_bare_window" ] && programs+=("$build/bench/bbsad_bare_window")
 for run in 1 2 3; do
-  xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" \
-    /usr/bin/time -f '%U %S %e' -o "$work/time" timeout -s TERM 10 "$bbsad" --scale 1 || true
-  tail -1 "$work/time" >> "$work/times"
+  for program in "${programs[@]}"; do
+    xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" \
+      /usr/bin/time -f '%U %S %e' -o "$work/time" timeout -s TERM 10 "$program" || true
+    echo "$(basename "$program") $(tail -1 "$work/time")" >> "$work/times"
+  done
 done
 python3 - "$work/times" <<'PY'
 import sys
-runs = [tuple(map(float, line.split())) for line in open(sys.argv[1])]
-per_frame = sorted((user + system) / (wall * 60) * 1000 for user, system, wall in runs)
-for user, system, wall in runs:
-    print(f"user {user:.2f} s, system {system:.2f} s, wall {wall:.2f} s")
-print(f"median {per_frame[len(per_frame) // 2]:.3f} ms of CPU per frame")
+runs = {}
+for line in open(sys.argv[1]):
+    name, user, system, wall = line.split()
+    runs.setdefault(name, []).append((float(user), float(system), float(wall)))
+for name, times in runs.items():
+    per_frame = sorted((u + s) / (w * 60) * 1000 for u, s, w in times)
+    each = ", ".join(f"{u:.2f}+{s:.2f} s" for u, s, w in times)
+    print(f"{name:18s} user+system {each}: median {per_frame[1]:.3f} ms of CPU per frame")
 PY
 echo
 echo "== The screen after 600 frames (the same on every tree)"
