@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -20,8 +21,8 @@ int main() {
   if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
-  SDL_Window* window = SDL_CreateWindow("bare window", SDL_WINDOWPOS_CENTERED,
-                                        SDL_WINDOWPOS_CENTERED, 640, 480, 0);
+  SDL_Window* window =
+      SDL_CreateWindow("bare window", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480, 0);
   SDL_Surface* surface = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
   if (surface == nullptr || surface->format->BytesPerPixel != 4) {
     std::fprintf(stderr, "bare_window: no 32-bit window surface (%s)\n", SDL_GetError());
@@ -41,7 +42,7 @@ int main() {
     }
     auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
     for (int y = first_row; y < 480; ++y) {
-      auto* line = reinterpret_cast<std::uint32_t*>(pixels + y * surface->pitch);
+      auto* line = reinterpret_cast<std::uint32_t*>(pixels + std::ptrdiff_t{y} * surface->pitch);
       for (std::uint32_t x = 0; x < 640; ++x) line[x] = frame * 0x010101u + x;
     }
     SDL_Rect changed{0, first_row, 640, rows};

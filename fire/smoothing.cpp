@@ -7,9 +7,13 @@
 #if defined(__SSE2__) || defined(__wasm_simd128__)
 #define BBSAD_SIMD128 1
 #include "fire/vector_smoothing.h"
+#else
+#define BBSAD_SIMD128 0
 #endif
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define BBSAD_SIMD_X86_64 1
+#else
+#define BBSAD_SIMD_X86_64 0
 #endif
 
 namespace bbsad {
@@ -47,20 +51,18 @@ bool smoothing_path_available(SmoothingPath path) {
     case SmoothingPath::plain:
       return true;
     case SmoothingPath::simd128:
-#if BBSAD_SIMD128
-      return true;
-#else
-      return false;
-#endif
+      return BBSAD_SIMD128 != 0;
     case SmoothingPath::simd256:
 #if BBSAD_SIMD_X86_64
-      return __builtin_cpu_supports("avx2") != 0;
+      __builtin_cpu_init();  // cheap once done; safe even before constructors
+      return static_cast<bool>(__builtin_cpu_supports("avx2"));
 #else
       return false;
 #endif
     case SmoothingPath::simd512:
 #if BBSAD_SIMD_X86_64
-      return __builtin_cpu_supports("avx512bw") != 0;
+      __builtin_cpu_init();
+      return static_cast<bool>(__builtin_cpu_supports("avx512bw"));
 #else
       return false;
 #endif

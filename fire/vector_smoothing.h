@@ -40,10 +40,11 @@ inline constexpr std::ptrdiff_t known_neighbours[] = {-641, -640, -639, 1, 639, 
 
 template <std::size_t Bytes>
 struct Lanes {
-  // (typedef: an alias declaration would drop the attribute on a dependent size)
-  typedef std::uint16_t u16 __attribute__((vector_size(Bytes)));
-  typedef std::uint32_t u32 __attribute__((vector_size(Bytes)));
-  typedef std::uint64_t u64 __attribute__((vector_size(Bytes)));
+  // typedef, not using: an alias declaration drops the attribute when the
+  // size depends on the template's argument.
+  typedef std::uint16_t u16 __attribute__((vector_size(Bytes)));  // NOLINT(modernize-use-using)
+  typedef std::uint32_t u32 __attribute__((vector_size(Bytes)));  // NOLINT(modernize-use-using)
+  typedef std::uint64_t u64 __attribute__((vector_size(Bytes)));  // NOLINT(modernize-use-using)
 };
 
 // Vectors pass by reference only: these helpers have no vector instruction
