@@ -31,16 +31,16 @@ void smooth_plain(std::uint8_t* field) {
 
 #if BBSAD_SIMD128
 void smooth_simd128(std::uint8_t* field) {
-  vector_smoothing::smooth_rows<16>(field);
+  vector_smoothing::smooth_in_chunks<16>(field);
 }
 #endif
 
 #if BBSAD_SIMD_X86_64
 [[gnu::target("avx2")]] void smooth_simd256(std::uint8_t* field) {
-  vector_smoothing::smooth_rows<32>(field);
+  vector_smoothing::smooth_in_chunks<32>(field);
 }
 [[gnu::target("avx512f,avx512bw")]] void smooth_simd512(std::uint8_t* field) {
-  vector_smoothing::smooth_rows<64>(field);
+  vector_smoothing::smooth_in_chunks<64>(field);
 }
 #endif
 

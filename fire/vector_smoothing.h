@@ -30,11 +30,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fire/fire_field.h"
+
 namespace bbsad::vector_smoothing {
 
-inline constexpr std::size_t row_length = 640;
-inline constexpr std::size_t smoothed_begin = row_length;  // rows 1..72
-inline constexpr std::size_t smoothed_end = 73 * row_length;
+inline constexpr std::size_t smoothed_begin = FireField::row_length;  // rows 1..72
+inline constexpr std::size_t smoothed_end = FireField::smoothed_end;
 // Where byte i's seven known neighbours lie, relative to i.
 inline constexpr std::ptrdiff_t known_neighbours[] = {-641, -640, -639, 1, 639, 640, 641};
 
@@ -60,11 +61,11 @@ template <class Vector>
 }
 
 template <std::size_t Bytes>
-[[gnu::always_inline]] inline void smooth_rows(std::uint8_t* field) {
+[[gnu::always_inline]] inline void smooth_in_chunks(std::uint8_t* field) {
   using U16 = typename Lanes<Bytes>::u16;
   using U32 = typename Lanes<Bytes>::u32;
   using U64 = typename Lanes<Bytes>::u64;
-  static_assert((smoothed_end - smoothed_begin) % Bytes == 0 && Bytes < 639);
+  static_assert((smoothed_end - smoothed_begin) % Bytes == 0 && Bytes < FireField::row_length);
 
   // The value left of offset 640: row 0 is never smoothed.
   std::uint64_t carry = field[smoothed_begin - 1];
