@@ -11,7 +11,7 @@ namespace bbsad {
 namespace {
 
 using testing::encode_png;
-using testing::PngSpec;
+using testing::PngShape;
 
 std::uint8_t pixel_at(const Picture& picture, std::size_t x, std::size_t y) {
   const std::size_t offset = y * 640 + x;
@@ -34,7 +34,7 @@ PictureCheck decode(const std::vector<std::uint8_t>& bytes, Picture& picture) {
 TEST(PictureFile, ReadsAGoodPictureIntoTheScreensBanks) {
   for (const bool interlaced : {false, true}) {
     auto picture = std::make_unique<Picture>();
-    const auto bytes = encode_png(PngSpec{.interlaced = interlaced}, sample_art);
+    const auto bytes = encode_png(PngShape{.interlaced = interlaced}, sample_art);
     const PictureCheck check = decode(bytes, *picture);
     ASSERT_TRUE(check.ok()) << check.error;
     EXPECT_TRUE(check.warnings.empty());
@@ -63,28 +63,28 @@ std::vector<std::uint8_t> flipped(std::vector<std::uint8_t> bytes, std::size_t a
 }
 
 std::vector<BadPicture> bad_pictures() {
-  const auto good = encode_png(PngSpec{}, sample_art);
+  const auto good = encode_png(PngShape{}, sample_art);
   const std::string text = "P6 640 480 255\n";
   return {
       {"text", {text.begin(), text.end()}, "ad.png: not a PNG file"},
       {"empty", {}, "ad.png: not a PNG file"},
       {"truncated", cut(good, good.size() / 2), "ad.png: damaged PNG (the file ends too early)"},
       {"corrupt_data", flipped(good, good.size() / 2), "ad.png: damaged PNG"},
-      {"too_small", encode_png(PngSpec{.width = 320, .height = 200}, sample_art),
+      {"too_small", encode_png(PngShape{.width = 320, .height = 200}, sample_art),
        "ad.png: is 320x200, not 640x480"},
-      {"rgb", encode_png(PngSpec{.colour_type = PNG_COLOR_TYPE_RGB}, sample_art),
+      {"rgb", encode_png(PngShape{.colour_type = PNG_COLOR_TYPE_RGB}, sample_art),
        "ad.png: is RGB with 8-bit samples, not an 8-bit indexed (palette) PNG"},
-      {"four_bit_palette", encode_png(PngSpec{.bit_depth = 4}, sample_art),
+      {"four_bit_palette", encode_png(PngShape{.bit_depth = 4}, sample_art),
        "ad.png: is indexed with 4-bit samples, not an 8-bit indexed (palette) PNG"},
       {"content_in_the_fire",
-       encode_png(PngSpec{},
+       encode_png(PngShape{},
                   [](std::uint32_t x, std::uint32_t y) {
                     return static_cast<std::uint8_t>(x == 500 && y == 450 ? 9 : 0);
                   }),
        "ad.png: pixel at x=500, y=450 is index 9, but everything from row 409, column 384 on "
        "belongs to the fire and must be index 0"},
       {"first_fire_pixel",
-       encode_png(PngSpec{},
+       encode_png(PngShape{},
                   [](std::uint32_t x, std::uint32_t y) {
                     return static_cast<std::uint8_t>(x == 384 && y == 409 ? 200 : 0);
                   }),
@@ -113,7 +113,7 @@ TEST(PictureFile, WarnsAboutPixelsThatNeverShow) {
   // Offset 65,532 (row 102, column 252) and 262,143 (row 409, column 383)
   // end banks: never written to the screen.
   auto picture = std::make_unique<Picture>();
-  const auto bytes = encode_png(PngSpec{}, [](std::uint32_t x, std::uint32_t y) {
+  const auto bytes = encode_png(PngShape{}, [](std::uint32_t x, std::uint32_t y) {
     return static_cast<std::uint8_t>((x == 252 && y == 102) || (x == 383 && y == 409) ? 7 : 0);
   });
   const PictureCheck check = decode(bytes, *picture);

@@ -9,7 +9,7 @@
 
 namespace bbsad::testing {
 
-struct PngSpec {
+struct PngShape {
   std::uint32_t width = 640;
   std::uint32_t height = 480;
   int colour_type = PNG_COLOR_TYPE_PALETTE;
@@ -19,7 +19,7 @@ struct PngSpec {
 
 // pixel(x, y) gives each sample's value (the index, for palette images).
 template <class Pixel>
-std::vector<std::uint8_t> encode_png(const PngSpec& spec, Pixel pixel) {
+std::vector<std::uint8_t> encode_png(const PngShape& shape, Pixel pixel) {
   std::vector<std::uint8_t> out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -30,27 +30,27 @@ std::vector<std::uint8_t> encode_png(const PngSpec& spec, Pixel pixel) {
         bytes->insert(bytes->end(), data, data + size);
       },
       nullptr);
-  png_set_IHDR(png, info, spec.width, spec.height, spec.bit_depth, spec.colour_type,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, shape.width, shape.height, shape.bit_depth, shape.colour_type,
+               shape.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (spec.colour_type == PNG_COLOR_TYPE_PALETTE) {
-    std::vector<png_color> palette(std::size_t{1} << spec.bit_depth, png_color{0, 0, 0});
+  if (shape.colour_type == PNG_COLOR_TYPE_PALETTE) {
+    std::vector<png_color> palette(std::size_t{1} << shape.bit_depth, png_color{0, 0, 0});
     png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
   }
   png_write_info(png, info);
-  const int channels = spec.colour_type == PNG_COLOR_TYPE_RGB ? 3 : 1;
+  const int channels = shape.colour_type == PNG_COLOR_TYPE_RGB ? 3 : 1;
   const int passes = png_set_interlace_handling(png);
-  std::vector<std::uint8_t> row(spec.width * static_cast<std::uint32_t>(channels));
+  std::vector<std::uint8_t> row(shape.width * static_cast<std::uint32_t>(channels));
   for (int pass = 0; pass < passes; ++pass) {
-    for (std::uint32_t y = 0; y < spec.height; ++y) {
-      for (std::uint32_t x = 0; x < spec.width; ++x) {
+    for (std::uint32_t y = 0; y < shape.height; ++y) {
+      for (std::uint32_t x = 0; x < shape.width; ++x) {
         for (int c = 0; c < channels; ++c) row[x * channels + c] = pixel(x, y);
       }
-      if (spec.bit_depth < 8) {  // pack the samples high bits first
-        const int per_byte = 8 / spec.bit_depth;
-        for (std::uint32_t x = 0; x < spec.width; ++x) {
-          const int shift = 8 - spec.bit_depth * (1 + static_cast<int>(x) % per_byte);
-          const int sample = row[x] & ((1 << spec.bit_depth) - 1);
+      if (shape.bit_depth < 8) {  // pack the samples high bits first
+        const int per_byte = 8 / shape.bit_depth;
+        for (std::uint32_t x = 0; x < shape.width; ++x) {
+          const int shift = 8 - shape.bit_depth * (1 + static_cast<int>(x) % per_byte);
+          const int sample = row[x] & ((1 << shape.bit_depth) - 1);
           if (x % per_byte == 0) row[x / per_byte] = 0;
           row[x / per_byte] |= static_cast<std::uint8_t>(sample << shift);
         }
