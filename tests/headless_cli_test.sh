@@ -13,33 +13,15 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 line=$("$bbsad" --headless --frames 600 --raw "$work/f.raw" --png "$work/f.png") || fail "frames 600 exit $?"
 [ "$(stat -c %s "$work/f.raw")" = 307200 ] || fail "raw file is not 307,200 bytes"
 [ "${line%% *}" = "$(sha256sum < "$work/f.raw" | cut -d' ' -f1)" ] || fail "printed hash differs from sha256sum: $line"
-python3 - "$work/f.png" "$work/f.raw" <<'PY' || fail "PNG does not match the raw indices"
-import sys, zlib, struct
-data = open(sys.argv[1], 'rb').read()
-assert data[:8] == b'\x89PNG\r\n\x1a\n'
-pos, idat, plte = 8, b'', None
-while pos < len(data):
-    length, kind = struct.unpack('>I4s', data[pos:pos + 8]); body = data[pos + 8:pos + 8 + length]
-    if kind == b'IHDR': w, h, depth, colour = struct.unpack('>IIBB', body[:10])
-    if kind == b'PLTE': plte = body
-    if kind == b'IDAT': idat += body
-    pos += 12 + length
-assert (w, h, depth, colour) == (640, 480, 8, 3) and len(plte) == 768
-raw = zlib.decompress(idat); rows = []; prev = bytearray(640)
-for y in range(480):
-    f, line = raw[y * 641], bytearray(raw[y * 641 + 1:(y + 1) * 641])
-    for x in range(640):
-        a = line[x - 1] if x else 0; b = prev[x]; c = prev[x - 1] if x else 0
-        if f == 1: line[x] = (line[x] + a) & 255
-        elif f == 2: line[x] = (line[x] + b) & 255
-        elif f == 3: line[x] = (line[x] + (a + b) // 2) & 255
-        elif f == 4:
-            p = a + b - c; pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-            line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-    rows.append(bytes(line)); prev = line
-assert b''.join(rows) == open(sys.argv[2], 'rb').read()
+PYTHONPATH="$(dirname "$0")" python3 - "$work/f.png" "$work/f.raw" <<'PY' || fail "PNG does not match the raw indices"
+import sys
+from picture_checks import read_indexed_png
+w, h, plte, indices = read_indexed_png(sys.argv[1])
+assert (w, h) == (640, 480) and len(plte) == 768
+assert indices == open(sys.argv[2], 'rb').read()
 assert plte[8 * 3:8 * 3 + 3] == bytes([243, 0, 0])   # fire red, 60 -> 243
 PY
+
 # Frame 0 is the screen after start-up: the picture, and no fire yet. By
 # frame 600 the fire burns from row 409, column 384 on, and the picture
 # above it is untouched.
