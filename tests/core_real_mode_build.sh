@@ -2,13 +2,13 @@
 # Compiles every core source, and the show sequence instantiated on a
 # minimal adapter, with the flags of the real-mode DOS build.
 set -euo pipefail
+# usage: core_real_mode_build.sh CXX SOURCE_ROOT REAL_MODE_FLAGS...
 cxx=$1
 root=$2
+shift 2
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-flags=(-std=c++20 -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -nostdlib
-       -fno-pie -fno-pic -fno-stack-protector -fno-asynchronous-unwind-tables
-       -fno-threadsafe-statics -Wall -Wextra -Werror -I "$root")
+flags=("$@" -Wall -Wextra -Werror -I "$root")
 status=0
 for source in "$root"/fire/*.cpp "$root"/artwork/*.cpp "$root"/show/*.cpp \
               "$root"/tests/core_real_mode_instance.cpp; do
