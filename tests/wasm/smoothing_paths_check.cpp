@@ -24,8 +24,8 @@ bool matches_reference(SmoothingPath path, int frames) {
     reference->advance(reference_random);
     for (int offset = 0; offset < bbsad::testing::ReferenceFire::size; ++offset) {
       if ((*field)[static_cast<std::size_t>(offset)] != reference->at(offset)) {
-        std::printf("%s: frame %d differs at offset %d\n", bbsad::smoothing_path_name(path),
-                    frame, offset);
+        std::printf("%s: frame %d differs at offset %d\n", bbsad::smoothing_path_name(path), frame,
+                    offset);
         return false;
       }
     }
