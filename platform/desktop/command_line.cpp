@@ -4,12 +4,21 @@
 #include <cstdint>
 #include <string_view>
 
+#ifndef BBSAD_VERSION
+#define BBSAD_VERSION "0.0.0"
+#endif
+
 namespace bbsad {
 
+const char* const version_text =
+    "bbsad " BBSAD_VERSION
+    "\n"
+    "Copyright (c) 2026 bbsad developers\n"
+    "MIT License: free to use, copy, change and share; no warranty (see LICENSE).\n";
+
 const char* const usage_text =
-    "usage: bbsad [--picture FILE.png] [--fullscreen] [--scale N]\n"
-    "       bbsad --headless --frames N [--picture FILE.png] [--png FILE] [--raw FILE]\n"
-    "                        [--gif FILE [--gif-every K]]\n"
+    "Usage: bbsad [--picture FILE] [--fullscreen] [--scale N]\n"
+    "  or:  bbsad --headless --frames N [--picture FILE] [--png|--raw|--gif FILE]...\n"
     "\n"
     "Shows the advertisement with its fire until Esc.\n"
     "\n"
@@ -25,7 +34,15 @@ const char* const usage_text =
     "  --gif FILE       save frames 1 to N as a looping animated GIF\n"
     "  --gif-every K    one GIF frame for every K frames (default 2, 30 a second)\n"
     "  --help           this text\n"
-    "  --version        the program's version\n";
+    "  --version        the program's version and licence\n"
+    "\n"
+    "Keys in the window:\n"
+    "  Esc              end the show\n"
+    "  Alt+Enter, F11   fullscreen on and off\n"
+    "  F12, PrintScreen  save the screen as bbsad-NNNN.png in the current directory\n"
+    "\n"
+    "Without a display the window cannot open: bbsad says so and exits with 1.\n"
+    "Bad options exit with 2.\n";
 
 namespace {
 

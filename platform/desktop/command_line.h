@@ -19,5 +19,6 @@ struct CommandLine {
 CommandLine parse_command_line(int argc, const char* const* argv);
 
 extern const char* const usage_text;
+extern const char* const version_text;
 
 }  // namespace bbsad

@@ -5,10 +5,6 @@
 #include "platform/desktop/command_line.h"
 #include "platform/files/picture_file.h"
 
-#ifndef BBSAD_VERSION
-#define BBSAD_VERSION "0.0.0"
-#endif
-
 int main(int argc, char** argv) {
   const bbsad::CommandLine line = bbsad::parse_command_line(argc, argv);
   switch (line.mode) {
@@ -16,7 +12,7 @@ int main(int argc, char** argv) {
       std::fputs(bbsad::usage_text, stdout);
       return 0;
     case bbsad::CommandLine::Mode::version:
-      std::puts("bbsad " BBSAD_VERSION);
+      std::fputs(bbsad::version_text, stdout);
       return 0;
     case bbsad::CommandLine::Mode::error:
       std::fprintf(stderr, "bbsad: %s (see bbsad --help)\n", line.error.c_str());
