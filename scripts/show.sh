@@ -6,4 +6,4 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh" build
 "$root/scripts/configure.sh" "$root/build"
 cmake --build "$root/build" --target bbsad
-exec "$root/build/platform/desktop/bbsad" "$@"
+exec "$root/build/platform/app/bbsad" "$@"

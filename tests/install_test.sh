@@ -16,7 +16,7 @@ share=$stage/share
 
 # The programs, from the prefix alone.
 "$stage/bin/bbsad" --version | grep -q "MIT License" || fail "bbsad --version names no licence"
-[ "$("$stage/bin/bbsad" --headless --frames 5)" = "$("$build/platform/desktop/bbsad" --headless --frames 5)" ] ||
+[ "$("$stage/bin/bbsad" --headless --frames 5)" = "$("$build/platform/app/bbsad" --headless --frames 5)" ] ||
   fail "the installed bbsad shows another screen"
 "$stage/bin/bbsad-check-picture" "$share/bbsad/picture.png" > /dev/null ||
   fail "bbsad-check-picture refuses the installed picture"

@@ -35,8 +35,8 @@ using Clock = std::chrono::steady_clock;
 // costs far more than the show itself.
 class WindowHost final : public CardHost {
  public:
-  WindowHost(const DesktopOptions& options, const Picture& picture)
-      : options_(options), picture_(picture) {}
+  WindowHost(const DesktopOptions& options, const Picture& picture, const ColourTable& colours)
+      : options_(options), picture_(picture), colours_(colours) {}
   ~WindowHost() override { close(); }
 
   std::uint64_t now_ns() override {
@@ -69,7 +69,9 @@ class WindowHost final : public CardHost {
   [[nodiscard]] SDL_Rect initial_placement() const;
 
   DesktopOptions options_;
+  // What the icon is drawn from.
   const Picture& picture_;
+  const ColourTable& colours_;
   Clock::time_point start_ = Clock::now();
   SDL_Window* window_ = nullptr;
   bool video_ready_ = false;
@@ -161,7 +163,7 @@ bool WindowHost::open() {
 // The same icon the desktop's menus show, drawn from the picture on show.
 void WindowHost::set_icon() {
   constexpr int size = 64;
-  std::vector<std::uint8_t> rgba = draw_icon(picture_, size);
+  std::vector<std::uint8_t> rgba = draw_icon(picture_, colours_, size);
   SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), size, size, 32, size * 4,
                                                          SDL_PIXELFORMAT_RGBA32);
   if (icon == nullptr) return;  // a window without an icon is still the show
@@ -319,10 +321,10 @@ RandomGenerator random_generator;
 
 }  // namespace
 
-int run_desktop(const DesktopOptions& options, const Picture& picture) {
-  WindowHost host(options, picture);
+int run_desktop(const DesktopOptions& options, const Picture& picture, const ColourTable& colours) {
+  WindowHost host(options, picture, colours);
   EmulatedAdapter card(host);
-  if (run_show(card, field, random_generator, picture) == ShowEnd::mode_unavailable) {
+  if (run_show(card, field, random_generator, picture, colours) == ShowEnd::mode_unavailable) {
     std::fprintf(stderr,
                  "bbsad: cannot show 640x480 with 256 colours: %s\n"
                  "bbsad: without a display, bbsad --headless --frames N renders frames to files\n",

@@ -22,20 +22,19 @@ std::uint8_t index_at(const Picture& picture, int row, int column) {
   return picture.pieces[offset / Picture::piece_size][offset % Picture::piece_size];
 }
 
-bool is_black(std::uint8_t index) {
-  return colour_table.red(index) == 0 && colour_table.green(index) == 0 &&
-         colour_table.blue(index) == 0;
+bool is_black(const ColourTable& colours, std::uint8_t index) {
+  return colours.red(index) == 0 && colours.green(index) == 0 && colours.blue(index) == 0;
 }
 
 // The black pixels that the square's edge reaches through black: the
 // ground around the emblem.
-std::vector<bool> ground_of(const Picture& picture) {
+std::vector<bool> ground_of(const Picture& picture, const ColourTable& colours) {
   std::vector<bool> ground(pixels, false);
   std::vector<std::size_t> pending;
   auto visit = [&](int row, int column) {
     if (row < 0 || row >= side || column < 0 || column >= side) return;
     const auto at = static_cast<std::size_t>(row) * side + static_cast<std::size_t>(column);
-    if (ground[at] || !is_black(index_at(picture, row, column))) return;
+    if (ground[at] || !is_black(colours, index_at(picture, row, column))) return;
     ground[at] = true;
     pending.push_back(at);
   };
@@ -60,8 +59,8 @@ std::vector<bool> ground_of(const Picture& picture) {
 
 }  // namespace
 
-std::vector<std::uint8_t> draw_icon(const Picture& picture, int size) {
-  const std::vector<bool> ground = ground_of(picture);
+std::vector<std::uint8_t> draw_icon(const Picture& picture, const ColourTable& colours, int size) {
+  const std::vector<bool> ground = ground_of(picture, colours);
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) *
                                  4);
   // Each icon pixel averages the block of source pixels it covers; colours
@@ -81,9 +80,9 @@ std::vector<std::uint8_t> draw_icon(const Picture& picture, int size) {
           if (ground[static_cast<std::size_t>(row) * side + static_cast<std::size_t>(column)])
             continue;
           const std::uint8_t index = index_at(picture, row, column);
-          sum[0] += EmulatedAdapter::expand_level(colour_table.red(index));
-          sum[1] += EmulatedAdapter::expand_level(colour_table.green(index));
-          sum[2] += EmulatedAdapter::expand_level(colour_table.blue(index));
+          sum[0] += EmulatedAdapter::expand_level(colours.red(index));
+          sum[1] += EmulatedAdapter::expand_level(colours.green(index));
+          sum[2] += EmulatedAdapter::expand_level(colours.blue(index));
           ++opaque;
         }
       }

@@ -59,12 +59,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   auto picture = std::make_unique<bbsad::Picture>();
-  const bbsad::PictureCheck check = bbsad::read_picture_file(argv[1], *picture);
+  bbsad::ColourTable colours{};
+  const bbsad::PictureCheck check = bbsad::read_picture_file(argv[1], *picture, colours);
   if (!check.ok()) {
     std::fprintf(stderr, "bbsad-make-icon: %s\n", check.error.c_str());
     return 1;
   }
-  const std::vector<std::uint8_t> rgba = bbsad::draw_icon(*picture, size);
+  const std::vector<std::uint8_t> rgba = bbsad::draw_icon(*picture, colours, size);
   const std::string error = bbsad::write_file_atomically(
       argv[3], [&](std::FILE* stream) { return encode_rgba_png(stream, rgba, size); });
   if (!error.empty()) {
