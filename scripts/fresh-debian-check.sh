@@ -97,7 +97,13 @@ mount --bind /dev "$target/dev"
 mount -t devpts -o newinstance,ptmxmode=0666 devpts "$target/dev/pts"
 mount -t tmpfs -o mode=1777 shm "$target/dev/shm"
 
-git clone --quiet "$root" "$target/root/bbsad"
+git -c advice.detachedHead=false clone --quiet "$root" "$target/root/bbsad"
+[ "$(git -C "$target/root/bbsad" rev-parse HEAD)" = "$(git -C "$root" rev-parse HEAD)" ] || {
+  echo "fresh-debian-check.sh: the clone is not at this checkout's HEAD" >&2
+  exit 1
+}
+[ -z "$(git -C "$root" status --porcelain --untracked-files=no)" ] ||
+  echo "fresh-debian-check.sh: uncommitted changes are not part of the check" >&2
 echo "== $(git -C "$target/root/bbsad" log --oneline -1)"
 echo "== ready after $((SECONDS - started)) s; scripts/test.sh"
 in_root() {

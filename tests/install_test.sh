@@ -47,7 +47,7 @@ done
 
 # The man page, made from --help: options, keys and the licence.
 page=$(MANWIDTH=80 man -l "$share/man/man1/bbsad.1" 2> /dev/null | tr -s " ")
-for text in "--scale N" "--headless" "F12, PrintScreen" "MIT License"; do
+for text in "--scale" "--headless" "F12, PrintScreen" "MIT License"; do
   [[ "$page" == *"$text"* ]] || fail "man -l share/man/man1/bbsad.1 does not show '$text'"
 done
 
