@@ -220,7 +220,8 @@ SDL_Rect WindowHost::shrink_into(const EmulatedAdapter& card, TrueColourFrame::R
 }
 
 // The changed rows to the window at the largest whole multiple of 640x480
-// that fits, centred, with the bars black, and only they go to the display.
+// that fits (or shrunk, in a window smaller than that), centred, with the
+// bars black, and only they go to the display.
 void WindowHost::present(const EmulatedAdapter& card) {
   if (window_ == nullptr) return;
   TrueColourFrame::Rows rows = frame_->changes(card);
