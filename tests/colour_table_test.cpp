@@ -66,7 +66,7 @@ TEST(ColourTable, UploadFillsTheDacAndTheMonitorSeesEightBitLevels) {
 TEST(ColourTable, RgbaRenderingShowsTheSameColoursAsRgbAndIsOpaque) {
   testing::ScriptedHost host;
   EmulatedAdapter card(host);
-  ASSERT_TRUE(start_show(card, built_in_picture));
+  ASSERT_EQ(start_show(card, built_in_picture), StartUp::ready);
   std::vector<std::uint8_t> rgb(EmulatedAdapter::visible_size * 3);
   std::vector<std::uint8_t> rgba(EmulatedAdapter::visible_size * 4);
   card.render_rgb(rgb.data());
