@@ -25,13 +25,14 @@ enum class ShowEnd : std::uint8_t {
 
 enum class StartUp : std::uint8_t { ready, mode_unavailable, window_unsupported };
 
-// Start-up: mode 101h, the card's window layout, the colour table, the
-// picture, then window A on bank 4 for the fire. When the card refuses the
+// Start-up: mode 101h, the card's window layout, the colour table (the
+// fire's ramp and the picture's own colours), the picture, then window A on
+// bank 4 for the fire. When the card refuses the
 // mode or its windows cannot be used, the screen goes back to text mode and
 // nothing is drawn: running on blind would scramble the picture or draw into
 // whatever mode is in force.
 template <DisplayAdapter A>
-StartUp start_show(A& adapter, const Picture& picture) {
+StartUp start_show(A& adapter, const Picture& picture, const ColourTable& colours) {
   if (!adapter.set_vbe_mode_101()) {
     adapter.set_text_mode();
     return StartUp::mode_unavailable;
@@ -40,7 +41,7 @@ StartUp start_show(A& adapter, const Picture& picture) {
     adapter.set_text_mode();
     return StartUp::window_unsupported;
   }
-  upload_colour_table(adapter, colour_table);
+  upload_colour_table(adapter, colours);
   place_picture(adapter, picture);
   adapter.set_window_position(Window::a, fire_bank);
   return StartUp::ready;
@@ -64,8 +65,9 @@ void end_show(A& adapter) {
 // The whole show, from the mode set to text mode again. The field and the
 // generator carry over from frame to frame and are never reset.
 template <DisplayAdapter A>
-ShowEnd run_show(A& adapter, FireField& field, RandomGenerator& random, const Picture& picture) {
-  switch (start_show(adapter, picture)) {
+ShowEnd run_show(A& adapter, FireField& field, RandomGenerator& random, const Picture& picture,
+                 const ColourTable& colours) {
+  switch (start_show(adapter, picture, colours)) {
     case StartUp::ready:
       break;
     case StartUp::mode_unavailable:

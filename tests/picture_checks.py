@@ -84,3 +84,25 @@ def form_problems(width, height, indices):
         if indices[k]:
             problems.append(f"the pixel at x {k % WIDTH}, y {k // WIDTH} never shows but is {indices[k]}")
     return problems
+
+
+def write_indexed_png(path, width, height, palette, indices):
+    """Writes an 8-bit indexed PNG: palette is bytes of RGB triples,
+    indices width x height bytes, row after row."""
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    rows = b"".join(b"\0" + indices[y * width:(y + 1) * width] for y in range(height))
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n"
+                  + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 3, 0, 0, 0))
+                  + chunk(b"PLTE", bytes(palette))
+                  + chunk(b"IDAT", zlib.compress(rows))
+                  + chunk(b"IEND", b""))
+
+
+def gif_global_palette(path):
+    """The global colour table of a GIF file, as bytes of RGB triples."""
+    data = open(path, "rb").read()
+    if data[:6] not in (b"GIF87a", b"GIF89a") or not data[10] & 0x80:
+        raise PngError(f"{path}: not a GIF with a global colour table")
+    return data[13:13 + 3 * (2 << (data[10] & 7))]

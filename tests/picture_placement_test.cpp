@@ -76,7 +76,7 @@ TEST_P(PlacementOnEveryLayout, LeavesThePictureWithTheBankEndsAtZero) {
   const auto picture = busy_picture();
   testing::ScriptedHost host;
   EmulatedAdapter card(host, {GetParam().information});
-  ASSERT_EQ(start_show(card, *picture), StartUp::ready);
+  ASSERT_EQ(start_show(card, *picture, colour_table), StartUp::ready);
   const std::vector<std::uint8_t> screen(card.memory(), card.memory() + frame_size);
   const auto expected = expected_start_screen(*picture);
   ASSERT_EQ(screen, expected);
@@ -94,7 +94,7 @@ TEST_P(PlacementOnEveryLayout, TheFireLandsAtBankFour) {
   EmulatedAdapter card(host, {GetParam().information});
   auto field = std::make_unique<FireField>();
   RandomGenerator random;
-  ASSERT_EQ(run_show(card, *field, random, *picture), ShowEnd::escape);
+  ASSERT_EQ(run_show(card, *field, random, *picture, colour_table), ShowEnd::escape);
   const std::uint8_t* memory = card.memory();
   const auto expected = expected_start_screen(*picture);
   EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + Picture::area_end, memory));
@@ -160,7 +160,8 @@ TEST_P(RefusedLayout, SaysWhatTheCardReportedAndDrawsNothing) {
   card.log_operations(true);
   auto field = std::make_unique<FireField>();
   RandomGenerator random;
-  EXPECT_EQ(run_show(card, *field, random, built_in_picture), ShowEnd::window_unsupported);
+  EXPECT_EQ(run_show(card, *field, random, built_in_picture, built_in_colour_table),
+            ShowEnd::window_unsupported);
   using Kind = CardOperation::Kind;
   const std::vector<CardOperation> expected_log = {{Kind::set_vbe_mode, 0x0101},
                                                    {Kind::read_mode_information, 0x0101},
@@ -201,7 +202,8 @@ TEST(PlacementOnEveryLayout, Writes32KiBWindowsInHalves) {
   card.log_operations(true);
   auto field = std::make_unique<FireField>();
   RandomGenerator random;
-  ASSERT_EQ(run_show(card, *field, random, built_in_picture), ShowEnd::escape);
+  ASSERT_EQ(run_show(card, *field, random, built_in_picture, built_in_colour_table),
+            ShowEnd::escape);
   using Kind = CardOperation::Kind;
   std::vector<CardOperation> windows;
   for (const CardOperation& op : card.operations()) {
@@ -253,7 +255,7 @@ TEST(BuiltInPicture, StaysAboveTheFireFrameAfterFrame) {
   EmulatedAdapter card(host);
   auto field = std::make_unique<FireField>();
   RandomGenerator random;
-  run_show(card, *field, random, built_in_picture);
+  run_show(card, *field, random, built_in_picture, built_in_colour_table);
   const auto expected = expected_start_screen(built_in_picture);
   EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + Picture::area_end, card.memory()));
   EXPECT_TRUE(std::equal(expected.begin() + 409 * 640, expected.begin() + 409 * 640 + 384,

@@ -26,18 +26,22 @@ int main(int argc, char** argv) {
       break;
   }
   const bbsad::Picture* picture = &bbsad::built_in_picture;
+  const bbsad::ColourTable* colours = &bbsad::built_in_colour_table;
   static auto chosen = std::make_unique<bbsad::Picture>();
+  static bbsad::ColourTable chosen_colours;
   if (!line.picture_path.empty()) {
-    const bbsad::PictureCheck check = bbsad::read_picture_file(line.picture_path, *chosen);
+    const bbsad::PictureCheck check =
+        bbsad::read_picture_file(line.picture_path, *chosen, chosen_colours);
     for (const auto& warning : check.warnings) std::fprintf(stderr, "bbsad: %s\n", warning.c_str());
     if (!check.ok()) {
       std::fprintf(stderr, "bbsad: %s\n", check.error.c_str());
       return 1;
     }
     picture = chosen.get();
+    colours = &chosen_colours;
   }
   if (line.mode == bbsad::CommandLine::Mode::headless) {
-    return bbsad::run_headless(line.headless, *picture, stdout, stderr);
+    return bbsad::run_headless(line.headless, *picture, *colours, stdout, stderr);
   }
-  return bbsad::run_desktop(line.desktop, *picture);
+  return bbsad::run_desktop(line.desktop, *picture, *colours);
 }

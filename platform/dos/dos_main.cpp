@@ -27,7 +27,8 @@ void write_line(const char* text, std::size_t length) {
 }  // namespace
 
 extern "C" int bbsad_dos_main() {
-  switch (bbsad::run_show(adapter, field, random_generator, bbsad::built_in_picture)) {
+  switch (bbsad::run_show(adapter, field, random_generator, bbsad::built_in_picture,
+                          bbsad::built_in_colour_table)) {
     case bbsad::ShowEnd::escape:
       return 0;
     case bbsad::ShowEnd::mode_unavailable:

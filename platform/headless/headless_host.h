@@ -7,6 +7,7 @@
 namespace bbsad {
 
 struct Picture;
+struct ColourTable;
 
 struct HeadlessOptions {
   std::uint64_t frames = 0;
@@ -20,7 +21,7 @@ struct HeadlessOptions {
 // options.frames frames, then Esc and shutdown. Prints the SHA-256 of the
 // visible screen as it stood after the last frame's retrace wait to out;
 // errors go to err. Returns the process exit code.
-int run_headless(const HeadlessOptions& options, const Picture& picture, std::FILE* out,
-                 std::FILE* err);
+int run_headless(const HeadlessOptions& options, const Picture& picture, const ColourTable& colours,
+                 std::FILE* out, std::FILE* err);
 
 }  // namespace bbsad
