@@ -6,10 +6,6 @@
         .section .startup, "ax"
         .globl  _start
 _start:
-        mov     %cs, %ax
-        mov     %ax, %ds
-        mov     %ax, %es
-
         # The program uses 32-bit registers, which an 8086 or a 286 would
         # take for other instructions; so, before any, test for a 386 by the
         # FLAGS bits 12 to 15: an 8086 keeps them all set, a 286 in real mode
@@ -36,6 +32,9 @@ _start:
         test    $0x7000, %ax
         jz      not_a_386               # a 286
 
+        mov     %cs, %ax
+        mov     %ax, %ds
+        mov     %ax, %es
         mov     %ax, %ss                # interrupts wait for the next move
         movl    $__stack_top, %esp
         cld
@@ -53,6 +52,8 @@ _start:
         int     $0x21
 
 not_a_386:
+        push    %cs
+        pop     %ds
         mov     $0x4000, %ax            # write to handle 1, standard output
         mov     $1, %bx
         mov     $needs_a_386_end - needs_a_386, %cx
