@@ -7,11 +7,16 @@ namespace bbsad {
 
 // 256 entries of red, green, blue, each a 6-bit DAC level (0..63). Entries
 // 0..191 are the fire's ramp (heat values are colour indices), 192..239 the
-// picture's colours and 240..255 black.
+// picture's colours and 240..255 black. A picture of one's own brings its
+// own colours for entries 192..255; the fire's ramp is the same for all.
 struct ColourTable {
   static constexpr std::size_t entries = 256;
   static constexpr std::size_t size = entries * 3;
+  static constexpr std::size_t fire_entries = 192;
+  static constexpr std::size_t picture_entries = entries - fire_entries;
   std::uint8_t levels[size];
+
+  constexpr bool operator==(const ColourTable&) const = default;
 
   [[nodiscard]] constexpr std::uint8_t red(std::size_t index) const { return levels[3 * index]; }
   [[nodiscard]] constexpr std::uint8_t green(std::size_t index) const {

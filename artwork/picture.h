@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "artwork/colour_table.h"
+
 namespace bbsad {
 
 // The advertisement: 640x480 colour indices, row after row, in five pieces
@@ -20,7 +22,9 @@ struct Picture {
   std::uint8_t pieces[piece_count][piece_size];
 };
 
-// Made by the build from assets/picture.png.
+// Made by the build from assets/picture.png: its pixels, and the colour
+// table with its palette's entries 192..255.
 extern const Picture built_in_picture;
+extern const ColourTable built_in_colour_table;
 
 }  // namespace bbsad

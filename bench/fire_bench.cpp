@@ -93,7 +93,7 @@ void whole_frame_on_the_emulated_card(benchmark::State& state) {
   EmulatedAdapter card(host);
   auto field = std::make_unique<FireField>();
   RandomGenerator random;
-  start_show(card, built_in_picture);
+  start_show(card, built_in_picture, built_in_colour_table);
   warm_up(*field, random);
   host.retrace_began(card);
   host.rows_drawn = 0;

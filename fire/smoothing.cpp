@@ -16,9 +16,21 @@
 #define BBSAD_SIMD_X86_64 0
 #endif
 
+// The real-mode DOS build brings a hand-written plain path
+// (platform/dos/smooth_fire.S) that gives the same bytes as the loop below
+// in half the instructions.
+#if defined(BBSAD_REAL_MODE_SMOOTHING)
+extern "C" void bbsad_smooth_fire_real_mode(std::uint8_t* field);
+#endif
+
 namespace bbsad {
 namespace {
 
+#if defined(BBSAD_REAL_MODE_SMOOTHING)
+void smooth_plain(std::uint8_t* field) {
+  bbsad_smooth_fire_real_mode(field);
+}
+#else
 void smooth_plain(std::uint8_t* field) {
   // In place and ascending: the four neighbours before i already hold this
   // frame's values, the four after it still hold the risen ones.
@@ -28,6 +40,7 @@ void smooth_plain(std::uint8_t* field) {
     *b = static_cast<std::uint8_t>(sum >> 3);
   }
 }
+#endif
 
 #if BBSAD_SIMD128
 void smooth_simd128(std::uint8_t* field) {

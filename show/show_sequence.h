@@ -21,16 +21,17 @@ enum class ShowEnd : std::uint8_t {
   mode_unavailable,  // the card refused mode 101h; the screen is back in text mode
 };
 
-// Start-up: mode 101h, the colour table, the picture, then window A on bank
-// 4 for the fire. False (with the screen put back in text mode) when the card
-// refuses the mode: running on blind would draw into whatever mode is in force.
+// Start-up: mode 101h, the colour table (the fire's ramp and the picture's
+// own colours), the picture, then window A on bank 4 for the fire. False
+// (with the screen put back in text mode) when the card refuses the mode:
+// running on blind would draw into whatever mode is in force.
 template <DisplayAdapter A>
-bool start_show(A& adapter, const Picture& picture) {
+bool start_show(A& adapter, const Picture& picture, const ColourTable& colours) {
   if (!adapter.set_vbe_mode_101()) {
     adapter.set_text_mode();
     return false;
   }
-  upload_colour_table(adapter, colour_table);
+  upload_colour_table(adapter, colours);
   place_picture(adapter, picture);
   adapter.set_window_position(Window::a, fire_bank);
   return true;
@@ -54,8 +55,9 @@ void end_show(A& adapter) {
 // The whole show, from the mode set to text mode again. The field and the
 // generator carry over from frame to frame and are never reset.
 template <DisplayAdapter A>
-ShowEnd run_show(A& adapter, FireField& field, RandomGenerator& random, const Picture& picture) {
-  if (!start_show(adapter, picture)) {
+ShowEnd run_show(A& adapter, FireField& field, RandomGenerator& random, const Picture& picture,
+                 const ColourTable& colours) {
+  if (!start_show(adapter, picture, colours)) {
     return ShowEnd::mode_unavailable;
   }
   while (!show_frame(adapter, field, random)) {

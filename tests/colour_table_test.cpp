@@ -61,12 +61,38 @@ TEST(ColourTable, UploadFillsTheDacAndTheMonitorSeesEightBitLevels) {
   EXPECT_EQ(rgb[3 * 192], 227);  // 56 -> 227
 }
 
+// The committed picture's palette is the show's own table, so every host
+// that builds it in shows the colours it always did.
+TEST(ColourTable, TheBuiltInPictureBringsTheShowsOwnTable) {
+  EXPECT_EQ(built_in_colour_table, colour_table);
+}
+
+// A picture's own colours reach the DAC by the same 769 operations: index 0,
+// then 768 levels in table order.
+TEST(ColourTable, StartUpUploadsThePicturesOwnColoursTheSameWay) {
+  ColourTable own = colour_table;
+  for (std::size_t i = 3 * ColourTable::fire_entries; i < ColourTable::size; ++i) {
+    own.levels[i] = static_cast<std::uint8_t>(i % 61);
+  }
+  testing::ScriptedHost host;
+  EmulatedAdapter card(host);
+  card.log_operations(true);
+  ASSERT_TRUE(start_show(card, built_in_picture, own));
+  const auto& log = card.operations();
+  ASSERT_EQ(log[1], (CardOperation{CardOperation::Kind::write_dac_index, 0}));
+  for (std::size_t i = 0; i < ColourTable::size; ++i) {
+    ASSERT_EQ(log[2 + i], (CardOperation{CardOperation::Kind::write_dac_data, own.levels[i]})) << i;
+  }
+  EXPECT_EQ(log[2 + ColourTable::size].kind, CardOperation::Kind::set_window_position);
+  EXPECT_TRUE(std::equal(own.levels, own.levels + ColourTable::size, card.dac()));
+}
+
 // The web page draws RGBA, the headless host's files hold RGB: on the
 // picture's screen both must show every pixel in the same colour.
 TEST(ColourTable, RgbaRenderingShowsTheSameColoursAsRgbAndIsOpaque) {
   testing::ScriptedHost host;
   EmulatedAdapter card(host);
-  ASSERT_TRUE(start_show(card, built_in_picture));
+  ASSERT_TRUE(start_show(card, built_in_picture, built_in_colour_table));
   std::vector<std::uint8_t> rgb(EmulatedAdapter::visible_size * 3);
   std::vector<std::uint8_t> rgba(EmulatedAdapter::visible_size * 4);
   card.render_rgb(rgb.data());

@@ -23,5 +23,5 @@ struct NullAdapter {
 bbsad::ShowEnd real_mode_show(bbsad::FireField& field, bbsad::RandomGenerator& random,
                               const bbsad::Picture& picture) {
   NullAdapter adapter;
-  return bbsad::run_show(adapter, field, random, picture);
+  return bbsad::run_show(adapter, field, random, picture, bbsad::colour_table);
 }

@@ -84,3 +84,31 @@ def form_problems(width, height, indices):
         if indices[k]:
             problems.append(f"the pixel at x {k % WIDTH}, y {k // WIDTH} never shows but is {indices[k]}")
     return problems
+
+
+def write_png(path, width, height, pixels, palette=None, channels=1):
+    """Writes an 8-bit PNG: indexed (channels 1, with palette as bytes of RGB
+    triples), RGB (3) or RGBA (4); pixels row after row."""
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    colour_type = {1: 3, 3: 2, 4: 6}[channels]
+    line = width * channels
+    rows = b"".join(b"\0" + pixels[y * line:(y + 1) * line] for y in range(height))
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n"
+                  + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0))
+                  + (chunk(b"PLTE", bytes(palette)) if palette is not None else b"")
+                  + chunk(b"IDAT", zlib.compress(bytes(rows)))
+                  + chunk(b"IEND", b""))
+
+
+def write_indexed_png(path, width, height, palette, indices):
+    write_png(path, width, height, indices, palette)
+
+
+def gif_global_palette(path):
+    """The global colour table of a GIF file, as bytes of RGB triples."""
+    data = open(path, "rb").read()
+    if data[:6] not in (b"GIF87a", b"GIF89a") or not data[10] & 0x80:
+        raise PngError(f"{path}: not a GIF with a global colour table")
+    return data[13:13 + 3 * (2 << (data[10] & 7))]

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -27,8 +28,21 @@ std::uint8_t sample_art(std::uint32_t x, std::uint32_t y) {
              : 0;
 }
 
+PictureCheck decode(const std::vector<std::uint8_t>& bytes, Picture& picture,
+                    ColourTable& colours) {
+  return decode_picture(bytes.data(), bytes.size(), "ad.png", picture, colours);
+}
+
 PictureCheck decode(const std::vector<std::uint8_t>& bytes, Picture& picture) {
-  return decode_picture(bytes.data(), bytes.size(), "ad.png", picture);
+  ColourTable colours{};
+  return decode(bytes, picture, colours);
+}
+
+// The show's palette with entry 37 changed: a fire colour that is not the fire's.
+std::vector<png_color> palette_with(std::size_t entry, png_color colour) {
+  auto palette = PngShape::show_palette();
+  palette[entry] = colour;
+  return palette;
 }
 
 TEST(PictureFile, ReadsAGoodPictureIntoTheScreensBanks) {
@@ -83,6 +97,17 @@ std::vector<BadPicture> bad_pictures() {
                   }),
        "ad.png: pixel at x=500, y=450 is index 9, but everything from row 409, column 384 on "
        "belongs to the fire and must be index 0"},
+      {"fire_colour_changed",
+       encode_png(PngShape{.palette = palette_with(37, {0x12, 0x34, 0x56})}, sample_art),
+       "ad.png: palette entry 37 is #123456, not the fire's #F3F3D3: entries 0 to 191 are the "
+       "fire's colours (bbsad-make-picture --from converts a picture with colours of its own)"},
+      {"last_fire_colour_changed",
+       encode_png(PngShape{.palette = palette_with(191, {0xFF, 0xFF, 0xFB})}, sample_art),
+       "ad.png: palette entry 191 is #FFFFFB, not the fire's #FFFFFF"},
+      {"palette_without_the_fire",
+       encode_png(PngShape{.palette = std::vector<png_color>(16, png_color{9, 9, 9})}, sample_art),
+       "ad.png: its palette has 16 entries, but needs the fire's 192: entries 0 to 191 are the "
+       "fire's colours"},
       {"first_fire_pixel",
        encode_png(PngShape{},
                   [](std::uint32_t x, std::uint32_t y) {
@@ -109,6 +134,38 @@ TEST_P(PictureFileRejects, WithAMessageNamingTheProblem) {
 INSTANTIATE_TEST_SUITE_P(Bad, PictureFileRejects, ::testing::ValuesIn(bad_pictures()),
                          [](const auto& test_case) { return std::string(test_case.param.name); });
 
+// Entries 192..255 are the picture's own: read as the DAC's 6-bit levels
+// (the top six bits), black past the end of a short palette.
+TEST(PictureFile, BringsThePicturesOwnColoursForEntries192To255) {
+  auto palette = PngShape::show_palette();
+  palette[192] = {0x00, 0xFF, 0x00};  // green, which the show's table lacks
+  palette[200] = {0x80, 0x40, 0xC3};
+  palette.resize(230);  // entries 230..255 are not in the file
+  auto picture = std::make_unique<Picture>();
+  ColourTable colours{};
+  const PictureCheck check =
+      decode(encode_png(PngShape{.palette = palette}, sample_art), *picture, colours);
+  ASSERT_TRUE(check.ok()) << check.error;
+  EXPECT_TRUE(std::equal(colours.levels, colours.levels + 3 * 192, colour_table.levels));
+  EXPECT_EQ(colours.green(192), 63);
+  EXPECT_EQ(colours.red(192) + colours.blue(192), 0);
+  EXPECT_EQ(colours.red(200), 32);
+  EXPECT_EQ(colours.green(200), 16);
+  EXPECT_EQ(colours.blue(200), 48);
+  EXPECT_EQ(colours.red(229), colour_table.red(229));
+  for (std::size_t entry = 230; entry < 256; ++entry) {
+    ASSERT_EQ(colours.red(entry) + colours.green(entry) + colours.blue(entry), 0) << entry;
+  }
+}
+
+TEST(PictureFile, KeepsTheShowsTableWhenThePaletteIsRefused) {
+  auto picture = std::make_unique<Picture>();
+  ColourTable colours{};
+  const auto bytes = encode_png(PngShape{.palette = palette_with(5, {1, 2, 3})}, sample_art);
+  EXPECT_FALSE(decode(bytes, *picture, colours).ok());
+  EXPECT_EQ(colours, colour_table);
+}
+
 TEST(PictureFile, WarnsAboutPixelsThatNeverShow) {
   // Offset 65,532 (row 102, column 252) and 262,143 (row 409, column 383)
   // end banks: never written to the screen.
@@ -126,7 +183,8 @@ TEST(PictureFile, WarnsAboutPixelsThatNeverShow) {
 
 TEST(PictureFile, NamesAFileItCannotRead) {
   auto picture = std::make_unique<Picture>();
-  const PictureCheck check = read_picture_file("/nonexistent/ad.png", *picture);
+  ColourTable colours{};
+  const PictureCheck check = read_picture_file("/nonexistent/ad.png", *picture, colours);
   EXPECT_EQ(check.error, "cannot read /nonexistent/ad.png: No such file or directory");
 }
 

@@ -47,7 +47,7 @@ TEST_P(PlacementThroughEitherWindow, LeavesThePictureWithTheBankEndsAtZero) {
   const auto picture = busy_picture();
   testing::ScriptedHost host;
   EmulatedAdapter card(host, GetParam());
-  ASSERT_TRUE(start_show(card, *picture));
+  ASSERT_TRUE(start_show(card, *picture, colour_table));
   const std::vector<std::uint8_t> screen(card.memory(), card.memory() + frame_size);
   const auto expected = expected_start_screen(*picture);
   ASSERT_EQ(screen, expected);
@@ -87,7 +87,7 @@ TEST(BuiltInPicture, StaysAboveTheFireFrameAfterFrame) {
   EmulatedAdapter card(host);
   auto field = std::make_unique<FireField>();
   RandomGenerator random;
-  run_show(card, *field, random, built_in_picture);
+  run_show(card, *field, random, built_in_picture, built_in_colour_table);
   const auto expected = expected_start_screen(built_in_picture);
   EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + Picture::area_end, card.memory()));
   EXPECT_TRUE(std::equal(expected.begin() + 409 * 640, expected.begin() + 409 * 640 + 384,

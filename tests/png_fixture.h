@@ -4,8 +4,11 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
+
+#include "artwork/colour_table.h"
 
 namespace bbsad::testing {
 
@@ -15,6 +18,20 @@ struct PngShape {
   int colour_type = PNG_COLOR_TYPE_PALETTE;
   int bit_depth = 8;
   bool interlaced = false;
+  std::vector<png_color> palette = show_palette();  // for palette images
+
+  // The show's colour table as 8-bit levels, as the tools write it.
+  static std::vector<png_color> show_palette() {
+    std::vector<png_color> colours(ColourTable::entries);
+    const auto expand = [](std::uint8_t level) {
+      return static_cast<png_byte>(level << 2 | level >> 4);
+    };
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+      colours[i] = {expand(colour_table.red(i)), expand(colour_table.green(i)),
+                    expand(colour_table.blue(i))};
+    }
+    return colours;
+  }
 };
 
 // pixel(x, y) gives each sample's value (the index, for palette images).
@@ -34,8 +51,10 @@ std::vector<std::uint8_t> encode_png(const PngShape& shape, Pixel pixel) {
                shape.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (shape.colour_type == PNG_COLOR_TYPE_PALETTE) {
-    std::vector<png_color> palette(std::size_t{1} << shape.bit_depth, png_color{0, 0, 0});
+    std::vector<png_color> palette = shape.palette;
+    palette.resize(std::min(palette.size(), std::size_t{1} << shape.bit_depth));
     png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+    png_set_check_for_invalid_index(png, 0);  // a short palette, indices beyond it
   }
   png_write_info(png, info);
   const int channels = shape.colour_type == PNG_COLOR_TYPE_RGB ? 3 : 1;

@@ -29,7 +29,7 @@ struct ShowRun {
     host.script = std::move(script);
     card.log_operations(true);
   }
-  void go() { end = run_show(card, *field, random, built_in_picture); }
+  void go() { end = run_show(card, *field, random, built_in_picture, built_in_colour_table); }
   [[nodiscard]] std::uint64_t frames() const { return card.retraces_seen(); }
   [[nodiscard]] std::size_t count(Kind kind) const {
     const auto& log = card.operations();

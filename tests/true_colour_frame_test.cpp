@@ -41,7 +41,7 @@ struct Started {
   TrueColourFrame frame{argb8888};
   Screen screen;
 
-  Started() { start_show(card, built_in_picture); }
+  Started() { start_show(card, built_in_picture, built_in_colour_table); }
   TrueColourFrame::Rows draw_changes() {
     const TrueColourFrame::Rows rows = frame.changes(card);
     frame.draw(card, rows, screen.target());

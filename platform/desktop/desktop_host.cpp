@@ -241,10 +241,10 @@ RandomGenerator random_generator;
 
 }  // namespace
 
-int run_desktop(const DesktopOptions& options, const Picture& picture) {
+int run_desktop(const DesktopOptions& options, const Picture& picture, const ColourTable& colours) {
   WindowHost host(options);
   EmulatedAdapter card(host);
-  if (run_show(card, field, random_generator, picture) == ShowEnd::mode_unavailable) {
+  if (run_show(card, field, random_generator, picture, colours) == ShowEnd::mode_unavailable) {
     std::fprintf(stderr,
                  "bbsad: cannot show 640x480 with 256 colours: %s\n"
                  "bbsad: without a display, bbsad --headless --frames N renders frames to files\n",

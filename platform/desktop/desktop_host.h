@@ -3,6 +3,7 @@
 namespace bbsad {
 
 struct Picture;
+struct ColourTable;
 
 struct DesktopOptions {
   bool fullscreen = false;
@@ -10,6 +11,6 @@ struct DesktopOptions {
 };
 
 // Runs the show in a window. Returns the process exit code.
-int run_desktop(const DesktopOptions& options, const Picture& picture);
+int run_desktop(const DesktopOptions& options, const Picture& picture, const ColourTable& colours);
 
 }  // namespace bbsad

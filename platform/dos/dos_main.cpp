@@ -18,8 +18,8 @@ constexpr char mode_unavailable_message[] =
 
 extern "C" int bbsad_dos_main() {
   bbsad::dos::DosAdapter adapter;
-  if (bbsad::run_show(adapter, field, random_generator, bbsad::built_in_picture) ==
-      bbsad::ShowEnd::mode_unavailable) {
+  if (bbsad::run_show(adapter, field, random_generator, bbsad::built_in_picture,
+                      bbsad::built_in_colour_table) == bbsad::ShowEnd::mode_unavailable) {
     bbsad::dos::write_standard_output(mode_unavailable_message,
                                       sizeof mode_unavailable_message - 1);
     return 1;

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -64,9 +65,53 @@ std::uint8_t* pixel_address(Picture& picture, std::size_t offset) {
   return &picture.pieces[offset / Picture::piece_size][offset % Picture::piece_size];
 }
 
+std::string hex(const std::uint8_t* rgb) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", rgb[0], rgb[1], rgb[2]);
+  return text;
+}
+
+// The DAC keeps the top six bits of each 8-bit level.
+constexpr std::uint8_t dac_level(png_byte level) {
+  return static_cast<std::uint8_t>(level >> 2);
+}
+
+// Entries 0..191 must be the fire's ramp, since the fire's heat values are
+// shown through them; entries 192..255 are the picture's own colours (black
+// where the palette is shorter).
+void read_palette(const png_color* palette, int count, ColourTable& colours, std::string& error) {
+  constexpr const char* hint =
+      ": entries 0 to 191 are the fire's colours (bbsad-make-picture --from converts a picture "
+      "with colours of its own)";
+  const auto entries = static_cast<std::size_t>(std::max(count, 0));
+  if (entries < ColourTable::fire_entries) {
+    error =
+        "its palette has " + std::to_string(entries) + " entries, but needs the fire's 192" + hint;
+    return;
+  }
+  std::memset(colours.levels, 0, sizeof colours.levels);
+  for (std::size_t entry = 0; entry < entries; ++entry) {
+    const png_color& c = palette[entry];
+    const std::uint8_t given[3] = {c.red, c.green, c.blue};
+    std::uint8_t* levels = colours.levels + 3 * entry;
+    const std::uint8_t* fire_levels = colour_table.levels + 3 * entry;
+    for (std::size_t k = 0; k < 3; ++k) levels[k] = dac_level(given[k]);
+    if (entry < ColourTable::fire_entries && !std::equal(levels, levels + 3, fire_levels)) {
+      std::uint8_t fire[3];
+      for (std::size_t k = 0; k < 3; ++k) {
+        fire[k] = static_cast<std::uint8_t>(fire_levels[k] << 2 | fire_levels[k] >> 4);
+      }
+      error = "palette entry " + std::to_string(entry) + " is " + hex(given) + ", not the fire's " +
+              hex(fire) + hint;
+      return;
+    }
+  }
+}
+
 // libpng reports errors by longjmp, so this frame holds nothing that needs
 // a destructor; the caller turns the outcome into messages.
-bool decode_rows(png_structp png, png_infop info, Picture& picture, std::string& error) {
+bool decode_rows(png_structp png, png_infop info, Picture& picture, ColourTable& colours,
+                 std::string& error) {
   if (setjmp(png_jmpbuf(png)) != 0) {  // NOLINT(cert-err52-cpp): libpng's error model
     return false;
   }
@@ -84,6 +129,13 @@ bool decode_rows(png_structp png, png_infop info, Picture& picture, std::string&
   if (colour_type != PNG_COLOR_TYPE_PALETTE || depth != 8) {
     error = std::string("is ") + colour_type_name(colour_type) + " with " + std::to_string(depth) +
             "-bit samples, not an 8-bit indexed (palette) PNG";
+    return true;
+  }
+  png_colorp palette = nullptr;
+  int palette_size = 0;
+  png_get_PLTE(png, info, &palette, &palette_size);
+  read_palette(palette, palette_size, colours, error);
+  if (!error.empty()) {
     return true;
   }
   const int passes = png_set_interlace_handling(png);
@@ -133,9 +185,10 @@ void check_areas(const Picture& picture, const std::string& name, PictureCheck& 
 }  // namespace
 
 PictureCheck decode_picture(const std::uint8_t* bytes, std::size_t size, const std::string& name,
-                            Picture& picture) {
+                            Picture& picture, ColourTable& colours) {
   PictureCheck check;
   std::memset(&picture, 0, sizeof picture);
+  colours = colour_table;
   if (size < 8 || png_sig_cmp(bytes, 0, 8) != 0) {
     check.error = name + ": not a PNG file";
     return check;
@@ -154,7 +207,7 @@ PictureCheck decode_picture(const std::uint8_t* bytes, std::size_t size, const s
   png_set_chunk_malloc_max(png, max_chunk_size);
   png_set_check_for_invalid_index(png, 0);  // the indices are the data, whatever the palette
   std::string shape_error;
-  const bool decoded = decode_rows(png, info, picture, shape_error);
+  const bool decoded = decode_rows(png, info, picture, colours, shape_error);
   png_destroy_read_struct(&png, &info, nullptr);
   if (!decoded) {
     check.error = name + ": damaged PNG (" + reader.libpng_message + ")";
@@ -164,11 +217,14 @@ PictureCheck decode_picture(const std::uint8_t* bytes, std::size_t size, const s
     check_areas(picture, name, check);
     if (!check.ok()) check.error = name + ": " + check.error;
   }
-  if (!check.ok()) std::memset(&picture, 0, sizeof picture);
+  if (!check.ok()) {
+    std::memset(&picture, 0, sizeof picture);
+    colours = colour_table;
+  }
   return check;
 }
 
-PictureCheck read_picture_file(const std::string& path, Picture& picture) {
+PictureCheck read_picture_file(const std::string& path, Picture& picture, ColourTable& colours) {
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     PictureCheck check;
@@ -185,7 +241,7 @@ PictureCheck read_picture_file(const std::string& path, Picture& picture) {
       return check;
     }
   }
-  return decode_picture(bytes.data(), bytes.size(), path, picture);
+  return decode_picture(bytes.data(), bytes.size(), path, picture, colours);
 }
 
 }  // namespace bbsad

@@ -60,8 +60,8 @@ RandomGenerator random_generator;
 
 }  // namespace
 
-int run_headless(const HeadlessOptions& options, const Picture& picture, std::FILE* out,
-                 std::FILE* err) {
+int run_headless(const HeadlessOptions& options, const Picture& picture, const ColourTable& colours,
+                 std::FILE* out, std::FILE* err) {
   field = FireField{};
   random_generator = RandomGenerator{};
   if (!options.gif_path.empty() && options.frames < options.gif_every) {
@@ -73,13 +73,13 @@ int run_headless(const HeadlessOptions& options, const Picture& picture, std::FI
   EmulatedAdapter card(host);
   if (options.frames == 0) {
     // The screen after start-up, before the first frame is drawn.
-    if (!start_show(card, picture)) {
+    if (!start_show(card, picture, colours)) {
       std::fprintf(err, "bbsad: the emulated card refused mode 101h\n");
       return 1;
     }
     host.capture = ScreenCapture::of(card);
     end_show(card);
-  } else if (run_show(card, field, random_generator, picture) != ShowEnd::escape) {
+  } else if (run_show(card, field, random_generator, picture, colours) != ShowEnd::escape) {
     std::fprintf(err, "bbsad: the emulated card refused mode 101h\n");
     return 1;
   }

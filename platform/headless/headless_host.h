@@ -7,6 +7,11 @@
 namespace bbsad {
 
 struct Picture;
+struct ColourTable;
+
+// The longest run the virtual retrace clock can count (about 528 years of
+// frames at 60 a second; its nanoseconds stay within 64 bits).
+inline constexpr std::uint64_t max_frames = 1'000'000'000'000;
 
 struct HeadlessOptions {
   std::uint64_t frames = 0;
@@ -20,7 +25,7 @@ struct HeadlessOptions {
 // options.frames frames, then Esc and shutdown. Prints the SHA-256 of the
 // visible screen as it stood after the last frame's retrace wait to out;
 // errors go to err. Returns the process exit code.
-int run_headless(const HeadlessOptions& options, const Picture& picture, std::FILE* out,
-                 std::FILE* err);
+int run_headless(const HeadlessOptions& options, const Picture& picture, const ColourTable& colours,
+                 std::FILE* out, std::FILE* err);
 
 }  // namespace bbsad

@@ -8,7 +8,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static auto picture = std::make_unique<bbsad::Picture>();
-  const bbsad::PictureCheck check = bbsad::decode_picture(data, size, "fuzz.png", *picture);
+  static bbsad::ColourTable colours;
+  const bbsad::PictureCheck check =
+      bbsad::decode_picture(data, size, "fuzz.png", *picture, colours);
   if (check.ok() != check.error.empty()) __builtin_trap();
   return 0;
 }

@@ -121,8 +121,8 @@ int main(int argc, char** argv) {
   }
   FrameSearch search(screenshot, last_frame);
   bbsad::EmulatedAdapter card(search);
-  if (bbsad::run_show(card, field, random_generator, bbsad::built_in_picture) !=
-      bbsad::ShowEnd::escape) {
+  if (bbsad::run_show(card, field, random_generator, bbsad::built_in_picture,
+                      bbsad::built_in_colour_table) != bbsad::ShowEnd::escape) {
     std::fprintf(stderr, "fire_frame_finder: the emulated card refused the mode\n");
     return 2;
   }
