@@ -92,7 +92,39 @@ function decodePng(data, what) {
     }
     previous = line;
   }
-  return {width: w, height: h, rgba};
+  return {width: w, height: h, rgba, palette};
+}
+
+// An 8-bit PNG of one row filter, for pictures to preview: indexed with a
+// palette, or RGB.
+const crcTable = Array.from({length: 256}, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+function encodePng(w, h, pixels, palette = null) {
+  const crc32 = bytes => {
+    let c = 0xFFFFFFFF;
+    for (const byte of bytes) c = crcTable[(c ^ byte) & 0xFF] ^ (c >>> 8);
+    return (c ^ 0xFFFFFFFF) >>> 0;
+  };
+  const chunk = (kind, data) => {
+    const head = Buffer.alloc(8), tail = Buffer.alloc(4);
+    head.writeUInt32BE(data.length);
+    head.write(kind, 4, 'latin1');
+    tail.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])));
+    return Buffer.concat([head, data, tail]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(w, 0);
+  header.writeUInt32BE(h, 4);
+  header[8] = 8;
+  header[9] = palette ? 3 : 2;
+  const stride = palette ? w : 3 * w, raw = Buffer.alloc(h * (stride + 1));
+  for (let y = 0; y < h; ++y) pixels.copy(raw, y * (stride + 1) + 1, y * stride, (y + 1) * stride);
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A]),
+                        chunk('IHDR', header), ...(palette ? [chunk('PLTE', palette)] : []),
+                        chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
 }
 
 function pngToRgba(file) {
@@ -101,11 +133,53 @@ function pngToRgba(file) {
   return png.rgba;
 }
 
-function headlessFrame(frames, work) {
+function headlessFrame(frames, work, picture = null) {
   const png = path.join(work, `frame-${frames}.png`);
-  const run = spawnSync(bbsad, ['--headless', '--frames', String(frames), '--png', png]);
+  const run = spawnSync(bbsad, ['--headless', '--frames', String(frames), '--png', png,
+                                ...(picture ? ['--picture', picture] : [])]);
   if (run.status !== 0) throw new Error(`${bbsad} --headless --frames ${frames}: ${run.stderr}`);
   return pngToRgba(png);
+}
+
+// What the window says of a picture file it refuses, with the file's own
+// name where it names the path.
+function windowRefusal(file) {
+  const run = spawnSync(bbsad, ['--headless', '--frames', '0', '--picture', file]);
+  if (run.status === 0) throw new Error(`${bbsad} took ${file}`);
+  return run.stderr.toString().trim().replace(/^bbsad: /, '').replace(file, path.basename(file));
+}
+
+// Pictures to preview: one of the visitor's own (the built-in one with a
+// green bar in its own colour 200 and a blue one in colour 250), and some
+// the window refuses.
+function previewPictures(work) {
+  const raw = path.join(work, 'frame-0.raw'), png = path.join(work, 'frame-0-pal.png');
+  const run = spawnSync(bbsad, ['--headless', '--frames', '0', '--raw', raw, '--png', png]);
+  if (run.status !== 0) throw new Error(`${bbsad} --headless --raw: ${run.stderr}`);
+  const indices = fs.readFileSync(raw);
+  const palette = Buffer.from(decodePng(fs.readFileSync(png), png).palette);
+  palette.set([0, 255, 0], 3 * 200);
+  palette.set([40, 80, 255], 3 * 250);
+  for (let y = 4; y < 24; ++y) {
+    indices.fill(200, y * width + 20, y * width + 300);
+    indices.fill(250, y * width + 340, y * width + 620);
+  }
+  const fire = Buffer.from(indices);
+  fire[262144 + 1000] = 7;
+  const pictures = {
+    'my-ad.png': encodePng(width, height, indices, palette),
+    'fire-pixel.png': encodePng(width, height, fire, palette),
+    'rgb.png': encodePng(width, height, Buffer.alloc(width * height * 3, 0x40)),
+    'small.png': encodePng(320, 200, Buffer.alloc(320 * 200), palette),
+    'notes.png': Buffer.from('not a picture\n'),
+  };
+  pictures['cut-short.png'] = pictures['my-ad.png'].subarray(0, 4000);
+  const files = {};
+  for (const [name, bytes] of Object.entries(pictures)) {
+    files[name] = path.join(work, name);
+    fs.writeFileSync(files[name], bytes);
+  }
+  return {pictures, files};
 }
 
 // Serves the folder's own files and nothing else, and remembers every
@@ -125,7 +199,8 @@ function serve(dir) {
       stalled.push(response);
       return;
     }
-    const known = /^[\w.-]+$/.test(name) && fs.existsSync(local) &&
+    const known = /^[\w.-]+(\/[\w.-]+)*$/.test(name) && !name.split('/').includes('..') &&
+                  fs.existsSync(local) && fs.statSync(local).isFile() &&
                   !(folder === 'no-wasm' && name === 'bbsad.wasm');
     requests.push({url, status: known ? 200 : 404});
     if (!known) {
@@ -406,20 +481,24 @@ async function main() {
     // The page must need nothing but its own folder: serve a copy of it,
     // and a page of another site that embeds it.
     fs.mkdirSync(site);
-    for (const file of siteFiles) fs.copyFileSync(path.join(builtSite, file), path.join(site, file));
+    fs.cpSync(builtSite, site, {recursive: true});
     fs.writeFileSync(path.join(site, 'embedding.html'),
                      '<!DOCTYPE html><title>A board\'s home page</title>' +
                      '<link rel="icon" href="data:,"><p>Our ad:</p>' +
                      embedSnippet.replace(/src="[^"]*"/, 'src="index.html?caption=0"'));
-    // README tells the site's size as it is, raw and gzipped, within 5%.
+    // README tells the site's size as it is, raw and gzipped, within 5%:
+    // the page, and lib/, which loads only to preview a picture.
     const readme = fs.readFileSync(new URL('../README.md', import.meta.url), 'utf8');
-    const [, saidRaw, saidGzipped] = /`bbsad.wasm`; (\d+) KB, (\d+) KB gzipped/.exec(readme) ?? [];
-    const files = siteFiles.map(file => fs.readFileSync(path.join(site, file)));
-    const raw = files.reduce((sum, bytes) => sum + bytes.length, 0) / 1000;
-    const gzipped = files.reduce((sum, bytes) => sum + zlib.gzipSync(bytes, {level: 9}).length, 0) / 1000;
-    check(Math.abs(saidRaw / raw - 1) <= 0.05 && Math.abs(saidGzipped / gzipped - 1) <= 0.05,
-          `README says ${saidRaw} KB, ${saidGzipped} KB gzipped; the site is ` +
-          `${raw.toFixed(0)} KB, ${gzipped.toFixed(0)} KB gzipped`);
+    const said = /`bbsad.wasm`; (\d+) KB, (\d+) KB gzipped, and `lib\/`, (\d+) KB, (\d+) KB gzipped/
+      .exec(readme)?.slice(1).map(Number) ?? [];
+    const sizes = files => [files.reduce((sum, bytes) => sum + bytes.length, 0) / 1000,
+                            files.reduce((sum, bytes) => sum + zlib.gzipSync(bytes, {level: 9}).length, 0) / 1000];
+    const libFiles = fs.readdirSync(path.join(site, 'lib'), {recursive: true})
+      .map(file => path.join(site, 'lib', file)).filter(file => fs.statSync(file).isFile());
+    const measured = [...sizes(siteFiles.map(file => fs.readFileSync(path.join(site, file)))),
+                      ...sizes(libFiles.map(file => fs.readFileSync(file)))];
+    check(said.length === 4 && said.every((size, i) => Math.abs(size / measured[i] - 1) <= 0.05),
+          `README says ${said.join(', ')} KB; the page is ${measured.map(n => n.toFixed(0)).join(', ')} KB`);
     const expected = new Map([0, 1, 600].map(n => [n, headlessFrame(n, work)]));
     const fireHashes = headlessFireFrames(900, work);
 
@@ -590,6 +669,52 @@ async function main() {
         await waitForState(page, 'held');
       }
       await context.close();
+    }
+
+    // A picture of the visitor's own, chosen with the caption's button or
+    // dropped on the page, runs in the show after the window's checks, with
+    // the window's words for one it refuses; the show goes on meanwhile.
+    {
+      const {pictures, files} = previewPictures(work);
+      const page = await open('?frames=1');
+      await waitForState(page, 'held');
+      for (const name of ['fire-pixel.png', 'rgb.png', 'small.png', 'notes.png', 'cut-short.png']) {
+        await page.setInputFiles('#picture-file', {name, mimeType: 'image/png', buffer: pictures[name]});
+        await page.waitForSelector('#message.refusal', {timeout: 10000});
+        const said = await page.textContent('#message');
+        const window = windowRefusal(files[name]);
+        if (name === 'cut-short.png') {
+          check(said.startsWith(`${name}: damaged PNG (`) && window.startsWith(`${name}: damaged PNG (`),
+                `${name}: the page says '${said}', the window '${window}'`);
+        } else {
+          check(said === window, `${name}: the page says '${said}', the window '${window}'`);
+        }
+        const now = await state(page);
+        check(now.state === 'held' && now.frame === '1', `${name}: the show did not go on (${now.state})`);
+        await page.keyboard.press('Shift');           // puts the message away, and nothing else
+        check(!(await page.isVisible('#message')), `${name}: the refusal stays after a key`);
+        check((await state(page)).state === 'held', `${name}: the key that put the refusal away went on`);
+      }
+      await page.evaluate(([name, base64]) => {
+        const bytes = Uint8Array.from(atob(base64), c => c.charCodeAt(0));
+        const dropped = new DataTransfer();
+        dropped.items.add(new File([bytes], name, {type: 'image/png'}));
+        document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: dropped, bubbles: true,
+                                                           cancelable: true}));
+      }, ['my-ad.png', pictures['my-ad.png'].toString('base64')]);
+      await page.waitForSelector('body[data-preview="my-ad.png"]', {state: 'attached', timeout: 10000});
+      await waitForState(page, 'held');
+      await expectFrame(page, 1, headlessFrame(1, work, files['my-ad.png']), 'the dropped picture');
+      check(/previewing my-ad\.png/.test(await page.textContent('#caption')),
+            'the caption does not say which picture is previewed');
+      // Started again after Esc, the show keeps the previewed picture.
+      await page.keyboard.down('Escape');
+      await waitForState(page, 'text');
+      await page.keyboard.up('Escape');
+      await page.mouse.click(700, 500);
+      await waitForState(page, 'held');
+      await expectFrame(page, 1, headlessFrame(1, work, files['my-ad.png']), 'the picture after Esc');
+      await page.close();
     }
 
     // What the page says it is: its title and the screen's name come from

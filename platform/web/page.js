@@ -27,6 +27,7 @@
   const message = document.getElementById('message');
   const caption = document.getElementById('caption');
   const reducedNote = document.getElementById('reduced');
+  const previewing = document.getElementById('previewing');
   const query = new URLSearchParams(location.search);
 
   // The card's picture at its own size; the screen shows it scaled.
@@ -182,6 +183,7 @@
 
   function keyEvent(event, down) {
     if (scrollingKeys.has(event.code)) event.preventDefault();
+    if (down && dismissRefusal()) return;
     if (state === 'text') {
       if (down && !event.repeat && restart !== null) restart();
       return;
@@ -199,6 +201,7 @@
   let pressTimer = 0;
   let escapeHeldByTouch = false;
   canvas.addEventListener('pointerdown', event => {
+    if (dismissRefusal()) return;
     if (state === 'text' && restart !== null) {
       restart();
     } else if (wakeFromHold !== null) {
@@ -221,6 +224,82 @@
   canvas.addEventListener('pointerup', liftTouch);
   canvas.addEventListener('pointercancel', liftTouch);
   canvas.addEventListener('contextmenu', event => event.preventDefault());
+
+  // A picture of the visitor's own, dropped on the page or chosen with the
+  // caption's button, runs in the show after the checks a picture file gets
+  // in the window (platform/files/picture_checks.cpp, in the module). The
+  // browser's own image decoding gives colours, not the indices the show
+  // needs, so fast-png decodes it; it loads only for this.
+  let bbsad = null;             // the module, once it runs
+
+  function previewTypeOf(image) {
+    // PNG's colour types: an RGB picture may carry a suggested palette too.
+    return {1: image.palette ? 3 : 0, 2: 4, 3: 2, 4: 6}[image.channels] ?? -1;
+  }
+
+  async function previewPicture(file) {
+    if (bbsad === null || !['running', 'held', 'text'].includes(state)) return;
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    let image = null, decoderError = '';
+    try {
+      const {decode} = await import('./lib/fast-png/index.js');
+      image = decode(bytes, {checkCrc: true});
+    } catch (error) {
+      decoderError = String(error && error.message || error) || 'unreadable';
+    }
+    const encoder = new TextEncoder();
+    const text = value => encoder.encode(`${value}\0`);
+    const palette = new Uint8Array(3 * (image?.palette?.length ?? 0));
+    image?.palette?.forEach((entry, i) => palette.set(entry.slice(0, 3), 3 * i));
+    const indices = image && image.data instanceof Uint8Array ? image.data : new Uint8Array(0);
+    const parts = [bytes.subarray(0, 8), text(file.name), text(decoderError), palette, indices];
+    const places = parts.map(part => {
+      const place = bbsad._malloc(Math.max(1, part.length));
+      bbsad.HEAPU8.set(part, place);
+      return place;
+    });
+    try {
+      bbsad._bbsad_preview_picture(places[0], parts[0].length, places[1], places[2],
+                                   image?.width ?? 0, image?.height ?? 0, image?.depth ?? 0,
+                                   image ? previewTypeOf(image) : -1,
+                                   places[3], palette.length / 3, places[4]);
+    } finally {
+      places.forEach(place => bbsad._free(place));
+    }
+  }
+
+  // A refused picture: the reason, over the show until the next click or key.
+  function showRefusal(text) {
+    message.textContent = text;
+    message.hidden = false;
+    message.classList.add('refusal');
+    body.dataset.preview = 'refused';
+  }
+
+  function dismissRefusal() {
+    if (!message.classList.contains('refusal')) return false;
+    message.classList.remove('refusal');
+    message.hidden = true;
+    return true;
+  }
+
+  const chooser = document.getElementById('picture-file');
+  document.getElementById('choose-picture').addEventListener('click', () => chooser.click());
+  chooser.addEventListener('change', () => {
+    if (chooser.files.length > 0) previewPicture(chooser.files[0]);
+    chooser.value = '';
+  });
+  addEventListener('dragover', event => {
+    event.preventDefault();
+    body.classList.add('dropping');
+  });
+  addEventListener('dragleave', () => body.classList.remove('dropping'));
+  addEventListener('drop', event => {
+    event.preventDefault();
+    body.classList.remove('dropping');
+    const file = event.dataTransfer && event.dataTransfer.files[0];
+    if (file) previewPicture(file);
+  });
 
   // What the module calls (platform/web/page_host.cpp).
   const page = {
@@ -295,6 +374,23 @@
       drawTextScreen();
     },
 
+    pictureRefused(text) {
+      showRefusal(text);
+    },
+
+    // The show starts again with the new picture: from the text screen or
+    // a hold at once, else at the running show's next frame.
+    pictureTaken(name, warnings) {
+      dismissRefusal();
+      previewing.textContent = ` \u00b7 previewing ${name}` +
+                               (warnings ? ' (some of its pixels never show)' : '');
+      previewing.title = warnings;
+      previewing.hidden = false;
+      body.dataset.preview = name;
+      if (restart !== null) restart();
+      if (wakeFromHold !== null) wakeFromHold();
+    },
+
     restartRequested() {
       return new Promise(resolve => {
         restart = () => {
@@ -334,6 +430,9 @@
     const broken = `The show could not load: bbsad.wasm is missing or damaged. ${serverHint}`;
     createBbsad({
       page,
+      onRuntimeInitialized() {
+        bbsad = this;
+      },
       print: () => {},
       printErr: () => {},
       onAbort: () => fail(state === 'loading' ? broken
