@@ -769,12 +769,16 @@ async function main() {
       await page.close();
     }
     {
-      const page = await open('', {context: phone, folder: 'stalled/'});
-      const started = Date.now();
+      // When the line first shows, on the page's own clock from its start.
+      const watchMessage = () => new MutationObserver(() => {
+        const message = document.getElementById('message');
+        if (message && !message.hidden) window.messageShownAt ??= performance.now();
+      }).observe(document, {subtree: true, childList: true, attributes: true});
+      const page = await open('', {context: phone, folder: 'stalled/', before: watchMessage});
       await page.waitForSelector('#message:not([hidden])', {timeout: 5000});
-      const firstLine = Date.now() - started;
+      const firstLine = await page.evaluate(() => window.messageShownAt);
       check(/Loading/.test(await page.textContent('#message')), 'no loading line');
-      check(firstLine >= 250, `the loading line came after ${firstLine} ms, not 300`);
+      check(firstLine >= 300, `the loading line came after ${firstLine.toFixed(0)} ms, not 300`);
       await page.waitForFunction(() => /10 seconds/.test(document.getElementById('message').textContent),
                                  null, {timeout: 15000});
       const layout = await layoutOf(page);
