@@ -25,8 +25,8 @@ enum class ShowEnd : std::uint8_t {
 // own colours), the picture, then window A on bank 4 for the fire. False
 // (with the screen put back in text mode) when the card refuses the mode:
 // running on blind would draw into whatever mode is in force.
-template <DisplayAdapter A>
-bool start_show(A& adapter, const Picture& picture, const ColourTable& colours) {
+template <DisplayAdapter A, PicturePieces P>
+bool start_show(A& adapter, const P& picture, const ColourTable& colours) {
   if (!adapter.set_vbe_mode_101()) {
     adapter.set_text_mode();
     return false;
@@ -54,8 +54,8 @@ void end_show(A& adapter) {
 
 // The whole show, from the mode set to text mode again. The field and the
 // generator carry over from frame to frame and are never reset.
-template <DisplayAdapter A>
-ShowEnd run_show(A& adapter, FireField& field, RandomGenerator& random, const Picture& picture,
+template <DisplayAdapter A, PicturePieces P>
+ShowEnd run_show(A& adapter, FireField& field, RandomGenerator& random, const P& picture,
                  const ColourTable& colours) {
   if (!start_show(adapter, picture, colours)) {
     return ShowEnd::mode_unavailable;
