@@ -14,7 +14,7 @@ build=$tree/build-bench
 cmake -S "$tree" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build "$build" -j 2 --target bbsad bbsad_bench >&2
 cmake --build "$build" -j 2 --target bbsad_bare_window >&2 2> /dev/null || true
-bbsad=$build/platform/desktop/bbsad
+bbsad=$build/platform/app/bbsad
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

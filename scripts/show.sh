@@ -6,4 +6,4 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh" build
 cmake -S "$root" -B "$root/build" -G Ninja > /dev/null
 cmake --build "$root/build" --target bbsad
-exec "$root/build/platform/desktop/bbsad" "$@"
+exec "$root/build/platform/app/bbsad" "$@"

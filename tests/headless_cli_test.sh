@@ -57,14 +57,18 @@ expect_error() {
   [ "$status" = "$want_status" ] || fail "'$*' exited $status, not $want_status"
   [[ "$output" == *"$want_text"* ]] || fail "'$*' said '$output', not '$want_text'"
 }
-expect_error 2 "unknown option '--bogus'" --bogus
+expect_error 2 "unrecognized option '--bogus'" --bogus
 expect_error 2 "--frames needs a whole number" --headless --frames -3
 expect_error 2 "--frames needs a whole number" --headless --frames 12x
 expect_error 2 "--frames needs a whole number" --headless --frames 99999999999999999999999
 expect_error 2 "--headless needs --frames" --headless
-expect_error 2 "go with --headless" --frames 3
+expect_error 2 "--frames goes with --headless" --frames 3
 expect_error 2 "--scale needs a whole number from 1 to 8" --scale 0
-expect_error 2 "--png needs a file name" --headless --frames 1 --png
+expect_error 2 "option '--png' requires an argument" --headless --frames 1 --png
+expect_error 2 "--png needs a file name" --headless --frames 1 --png=
+expect_error 2 "--gif goes with --headless" --gif "$work/window.gif"
+expect_error 2 "--gif-every goes with --headless" --gif-every 3
+expect_error 2 "--frames needs a whole number from 0 to 1000000000000" --headless --frames 1000000000001
 expect_error 2 "--gif-every needs a whole number from 1 to 60" --headless --frames 9 --gif x.gif --gif-every 0
 expect_error 2 "--gif-every goes with --gif" --headless --frames 9 --gif-every 3
 expect_error 2 "--gif needs at least one frame" --headless --frames 1 --gif "$work/one.gif"
@@ -81,6 +85,8 @@ echo keep > "$work/keep.raw"
 "$bbsad" --headless --frames 1 --raw "$work/keep.raw" --png "$work/missing/x.png" 2>/dev/null && fail "write into a missing folder succeeded"
 [ -z "$(find "$work" -name '*.XXXXXX' -o -name '*.png.*' -o -name '*.raw.*')" ] || fail "temporary files left behind"
 "$bbsad" --help | grep -q -- "--headless" || fail "--help does not describe --headless"
+# Help that cannot be written is an error, not a quiet success.
+"$bbsad" --help > /dev/full 2>/dev/null && fail "--help to a full disk exited 0"
 # Another picture: the screen after start-up is that picture.
 "$bbsad" --headless --frames 0 --png "$work/start.png" > /dev/null
 "$bbsad" --headless --frames 0 --picture "$work/start.png" --raw "$work/again.raw" > /dev/null || fail "--picture with a good file"

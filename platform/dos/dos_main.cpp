@@ -6,6 +6,7 @@
 #include "platform/dos/dos_adapter.h"
 #include "platform/dos/real_mode.h"
 #include "show/show_sequence.h"
+#include "show/window_problem_text.h"
 
 // From the startup code: the PSP's segment, as DOS passed it. The picture
 // starts on the paragraph after the PSP, where DOS loaded the EXE's image.
@@ -19,13 +20,22 @@ bbsad::FireField field;
 bbsad::RandomGenerator random_generator;
 bbsad::ColourTable colours;
 
+// Static, so the block the card fills with its mode information is in near data.
+bbsad::dos::DosAdapter adapter;
+
 constexpr std::uint16_t psp_paragraphs = 0x10;
 constexpr std::uint16_t psp_memory_end = 2;  // the first segment past the program's memory
 constexpr std::uint16_t buffer_paragraphs = 0x1000;
 
 constexpr char mode_unavailable_message[] =
-    "bbsad: VBE mode 101h (640x480, 256 colours) is not available\r\n";
-constexpr char memory_message[] = "bbsad: not enough conventional memory\r\n";
+    "bbsad: VBE mode 101h (640x480, 256 colours) is not available";
+constexpr char memory_message[] = "bbsad: not enough conventional memory";
+constexpr char line_end[] = "\r\n";
+
+void write_line(const char* text, std::size_t length) {
+  bbsad::dos::write_standard_output(text, static_cast<std::uint16_t>(length));
+  bbsad::dos::write_standard_output(line_end, sizeof line_end - 1);
+}
 
 // The EXE's header asks for the buffer as its minimum allocation, which
 // DOS grants or refuses to load the program; a loader may still give less.
@@ -37,26 +47,29 @@ bool buffer_granted() {
   return buffer.offset == 0 && memory_end >= buffer.segment + buffer_paragraphs;
 }
 
-template <std::uint16_t N>
-int fail(const char (&message)[N]) {
-  bbsad::dos::write_standard_output(message, N - 1);
-  return 1;
-}
-
 }  // namespace
 
 extern "C" int bbsad_dos_main() {
   if (!buffer_granted()) {
-    return fail(memory_message);
+    write_line(memory_message, sizeof memory_message - 1);
+    return 1;
   }
   const bbsad::dos::CompressedPicture picture(
       {static_cast<std::uint16_t>(bbsad_psp_segment + psp_paragraphs), 0},
       bbsad_decompression_buffer);
   picture.colours(colours);
-  bbsad::dos::DosAdapter adapter;
-  if (bbsad::run_show(adapter, field, random_generator, picture, colours) ==
-      bbsad::ShowEnd::mode_unavailable) {
-    return fail(mode_unavailable_message);
+  switch (bbsad::run_show(adapter, field, random_generator, picture, colours)) {
+    case bbsad::ShowEnd::escape:
+      return 0;
+    case bbsad::ShowEnd::mode_unavailable:
+      write_line(mode_unavailable_message, sizeof mode_unavailable_message - 1);
+      return 1;
+    case bbsad::ShowEnd::window_unsupported:
+      break;
   }
-  return 0;
+  const bbsad::BankWindows& windows = adapter.bank_windows();
+  const bbsad::MessageText text =
+      bbsad::window_problem_text(windows.problem(), windows.information());
+  write_line(text.data(), text.size());
+  return 1;
 }

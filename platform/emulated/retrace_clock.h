@@ -12,13 +12,19 @@ inline constexpr std::uint64_t ns_per_second = 1'000'000'000;
 inline constexpr std::uint64_t refreshes_per_second = 60;
 inline constexpr std::uint64_t retrace_ns = ns_per_second * 2 / (refreshes_per_second * 525);
 
+// Whole seconds and the rest apart, so that no product leaves 64 bits
+// before the nanoseconds themselves would (after about 584 years).
 constexpr std::uint64_t retrace_start(std::uint64_t k) {
-  return (k * ns_per_second + refreshes_per_second - 1) / refreshes_per_second;
+  const std::uint64_t seconds = k / refreshes_per_second;
+  const std::uint64_t rest = k % refreshes_per_second;
+  return seconds * ns_per_second +
+         (rest * ns_per_second + refreshes_per_second - 1) / refreshes_per_second;
 }
 
 // The number of the last retrace that began at or before t.
 constexpr std::uint64_t retrace_number(std::uint64_t t) {
-  std::uint64_t k = t * refreshes_per_second / ns_per_second;
+  std::uint64_t k = t / ns_per_second * refreshes_per_second +
+                    t % ns_per_second * refreshes_per_second / ns_per_second;
   while (retrace_start(k + 1) <= t) ++k;
   while (k > 0 && retrace_start(k) > t) --k;
   return k;

@@ -73,7 +73,7 @@ int run_headless(const HeadlessOptions& options, const Picture& picture, const C
   EmulatedAdapter card(host);
   if (options.frames == 0) {
     // The screen after start-up, before the first frame is drawn.
-    if (!start_show(card, picture, colours)) {
+    if (start_show(card, picture, colours) != StartUp::ready) {
       std::fprintf(err, "bbsad: the emulated card refused mode 101h\n");
       return 1;
     }

@@ -9,6 +9,10 @@ namespace bbsad {
 struct Picture;
 struct ColourTable;
 
+// The longest run the virtual retrace clock can count (about 528 years of
+// frames at 60 a second; its nanoseconds stay within 64 bits).
+inline constexpr std::uint64_t max_frames = 1'000'000'000'000;
+
 struct HeadlessOptions {
   std::uint64_t frames = 0;
   std::string png_path;    // empty: no PNG

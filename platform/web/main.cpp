@@ -24,7 +24,8 @@ int main() {
     bbsad::EmulatedAdapter card(host);
     // The steps of run_show, with a stop after start-up where a test may
     // hold the page at frame 0. The page's card always takes the mode.
-    if (bbsad::start_show(card, bbsad::built_in_picture, bbsad::built_in_colour_table)) {
+    if (bbsad::start_show(card, bbsad::built_in_picture, bbsad::built_in_colour_table) ==
+        bbsad::StartUp::ready) {
       host.started(card);
       while (!bbsad::show_frame(card, field, random_generator)) {
       }

@@ -1,28 +1,46 @@
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include "artwork/picture.h"
-#include "platform/desktop/command_line.h"
+#include "platform/app/command_line.h"
 #include "platform/files/picture_file.h"
 
 #ifndef BBSAD_VERSION
 #define BBSAD_VERSION "0.0.0"
 #endif
 
+namespace {
+
+// Writes text to standard output and makes sure it got there: a full disk
+// or a closed pipe is an error, not a quiet success.
+int print_to_stdout(const std::string& text) {
+  errno = 0;
+  std::fputs(text.c_str(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    std::fprintf(stderr, "bbsad: cannot write to standard output: %s\n",
+                 errno != 0 ? std::strerror(errno) : "write error");
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const bbsad::CommandLine line = bbsad::parse_command_line(argc, argv);
-  switch (line.mode) {
-    case bbsad::CommandLine::Mode::help:
-      std::fputs(bbsad::usage_text, stdout);
-      return 0;
-    case bbsad::CommandLine::Mode::version:
-      std::puts("bbsad " BBSAD_VERSION);
-      return 0;
-    case bbsad::CommandLine::Mode::error:
-      std::fprintf(stderr, "bbsad: %s (see bbsad --help)\n", line.error.c_str());
+  switch (line.action) {
+    case bbsad::CommandLine::Action::help:
+      return print_to_stdout(bbsad::help_text());
+    case bbsad::CommandLine::Action::version:
+      return print_to_stdout("bbsad " BBSAD_VERSION "\n");
+    case bbsad::CommandLine::Action::usage_error:
+      if (!line.error.empty()) std::fprintf(stderr, "bbsad: %s\n", line.error.c_str());
+      std::fputs("Try 'bbsad --help' for more information.\n", stderr);
       return 2;
-    case bbsad::CommandLine::Mode::headless:
-    case bbsad::CommandLine::Mode::show:
+    case bbsad::CommandLine::Action::run:
       break;
   }
   const bbsad::Picture* picture = &bbsad::built_in_picture;
@@ -40,7 +58,7 @@ int main(int argc, char** argv) {
     picture = chosen.get();
     colours = &chosen_colours;
   }
-  if (line.mode == bbsad::CommandLine::Mode::headless) {
+  if (line.mode == bbsad::Mode::headless) {
     return bbsad::run_headless(line.headless, *picture, *colours, stdout, stderr);
   }
   return bbsad::run_desktop(line.desktop, *picture, *colours);

@@ -1,0 +1,124 @@
+#include "platform/app/option_table.h"
+
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+namespace bbsad {
+namespace {
+
+template <class Number>
+bool whole_number(const char* text, Number low, Number high, Number& value) {
+  const std::string_view digits = text;
+  Number parsed{};
+  const auto [stop, status] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
+  if (digits.empty() || status != std::errc{} || stop != digits.data() + digits.size()) {
+    return false;
+  }
+  if (parsed < low || parsed > high) return false;
+  value = parsed;
+  return true;
+}
+
+bool file_name(const char* text, std::string& path) {
+  if (*text == '\0') return false;
+  path = text;
+  return true;
+}
+
+using Role = Option::Role;
+
+constexpr Option table[] = {
+    {"picture", 0, "FILE.png", Role::setting, modes::both, modes::none, nullptr,
+     "show FILE.png (640x480, 8-bit indexed) instead of\n"
+     "the built-in picture; bbsad-check-picture checks one",
+     [](CommandLine& line, const char* value) { return file_name(value, line.picture_path); },
+     "a file name"},
+    {"fullscreen", 0, nullptr, Role::setting, modes::window, modes::none, nullptr,
+     "start fullscreen (Alt+Enter or F11 toggles it)",
+     [](CommandLine& line, const char*) {
+       line.desktop.fullscreen = true;
+       return true;
+     },
+     nullptr},
+    {"scale", 0, "N", Role::setting, modes::window, modes::none, nullptr,
+     "a window of N times 640x480 (1 to 8); by default\n"
+     "the largest that fits the screen",
+     [](CommandLine& line, const char* value) {
+       return whole_number(value, 1, 8, line.desktop.scale);
+     },
+     "a whole number from 1 to 8"},
+    {"headless", 0, nullptr, Role::mode_switch, modes::both, modes::none, nullptr,
+     "no window: run N frames on the emulated card, then\n"
+     "Esc, and print the SHA-256 of the screen's colour\n"
+     "indices",
+     [](CommandLine& line, const char*) {
+       line.mode = Mode::headless;
+       return true;
+     },
+     nullptr},
+    {"frames", 0, "N", Role::setting, modes::headless, modes::headless, nullptr,
+     "frames to run, 0 (the screen right after start-up)\n"
+     "to 1000000000000",
+     [](CommandLine& line, const char* value) {
+       return whole_number(value, std::uint64_t{0}, max_frames, line.headless.frames);
+     },
+     "a whole number from 0 to 1000000000000"},
+    {"png", 0, "FILE", Role::setting, modes::headless, modes::none, nullptr,
+     "save the last frame's screen as an 8-bit indexed\n"
+     "PNG",
+     [](CommandLine& line, const char* value) { return file_name(value, line.headless.png_path); },
+     "a file name"},
+    {"raw", 0, "FILE", Role::setting, modes::headless, modes::none, nullptr,
+     "save its 307,200 colour indices, row after row",
+     [](CommandLine& line, const char* value) { return file_name(value, line.headless.raw_path); },
+     "a file name"},
+    {"gif", 0, "FILE", Role::setting, modes::headless, modes::none, nullptr,
+     "save frames 1 to N as a looping animated GIF",
+     [](CommandLine& line, const char* value) { return file_name(value, line.headless.gif_path); },
+     "a file name"},
+    {"gif-every", 0, "K", Role::setting, modes::headless, modes::none, "gif",
+     "one GIF frame for every K frames (1 to 60);\n"
+     "default 2, that is 30 a second",
+     [](CommandLine& line, const char* value) {
+       return whole_number(value, 1U, 60U, line.headless.gif_every);
+     },
+     "a whole number from 1 to 60"},
+    {"help", 'h', nullptr, Role::action, modes::both, modes::none, nullptr,
+     "print this help and exit",
+     [](CommandLine& line, const char*) {
+       line.action = CommandLine::Action::help;
+       return true;
+     },
+     nullptr},
+    {"version", 0, nullptr, Role::action, modes::both, modes::none, nullptr,
+     "print the version and exit",
+     [](CommandLine& line, const char*) {
+       line.action = CommandLine::Action::version;
+       return true;
+     },
+     nullptr},
+};
+
+constexpr KeyHelp keys[] = {
+    {"Esc", "ends the show (held until the frame's stop test)"},
+    {"Alt+Enter, F11", "toggles fullscreen"},
+    {"F12, PrintScreen",
+     "saves the screen as bbsad-0001.png, bbsad-0002.png,\n"
+     "... in the current directory"},
+    {"closing the window",
+     "ends the show through its normal shutdown, as\n"
+     "Ctrl+C does"},
+};
+
+}  // namespace
+
+std::span<const Option> option_table() {
+  return table;
+}
+
+std::span<const KeyHelp> window_keys() {
+  return keys;
+}
+
+}  // namespace bbsad
