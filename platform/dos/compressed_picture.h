@@ -15,7 +15,8 @@ class FarReader {
  public:
   explicit FarReader(std::uint32_t linear) : linear_(linear) {}
   [[nodiscard]] std::uint32_t position() const { return linear_; }
-  std::uint8_t byte() { return read_far_byte(linear_far_pointer(linear_++)); }
+  // Out of line: the decoder reads bytes in five places.
+  [[gnu::noinline]] std::uint8_t byte() { return read_far_byte(linear_far_pointer(linear_++)); }
   void skip(std::uint16_t count) { linear_ += count; }
 
  private:
@@ -60,13 +61,17 @@ class CompressedPicture {
     copy_bytes(payload, far_pointer(&header_), sizeof header_);
   }
 
-  // The show's colour table with the picture's own colours, if it brings any.
+  // The fire's ramp, worked out here rather than carried as 576 bytes of
+  // data, and the picture's own colours from the payload.
   void colours(ColourTable& table) const {
-    table = colour_table;
-    if (header_.colour_bytes == picture_colour_bytes) {
-      copy_bytes(linear_far_pointer(payload_ + header_.header_bytes),
-                 far_pointer(table.levels + 3 * ColourTable::fire_entries), picture_colour_bytes);
+    for (unsigned entry = 0; entry < ColourTable::fire_entries; ++entry) {
+      const colour_table_detail::Rgb rgb = colour_table_detail::fire_colour(entry);
+      table.levels[3 * entry] = rgb.red;
+      table.levels[3 * entry + 1] = rgb.green;
+      table.levels[3 * entry + 2] = rgb.blue;
     }
+    copy_bytes(linear_far_pointer(payload_ + header_.header_bytes),
+               far_pointer(table.levels + 3 * ColourTable::fire_entries), picture_colour_bytes);
   }
 
   [[nodiscard]] const std::uint8_t* piece(std::uint16_t index) const {
@@ -74,9 +79,13 @@ class CompressedPicture {
     for (std::uint16_t earlier = 0; earlier < index; ++earlier) {
       start += header_.piece_bytes[earlier];
     }
-    FarReader in(start);
-    SegmentWriter out(far_pointer(buffer_).segment);
-    decode_lz4_block(in, start + header_.piece_bytes[index], out);
+    if (header_.piece_bytes[index] == 0) {
+      fill_bytes(far_pointer(buffer_), 0, Picture::piece_pixels);
+    } else {
+      FarReader in(start);
+      SegmentWriter out(far_pointer(buffer_).segment);
+      decode_lz4_block(in, start + header_.piece_bytes[index], out);
+    }
     return buffer_;
   }
 

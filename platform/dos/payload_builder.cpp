@@ -3,6 +3,7 @@
 #include <lz4.h>
 #include <lz4hc.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/dos/lz4_block.h"
@@ -79,6 +80,11 @@ Payload make_picture_payload(const Picture& picture, const ColourTable& colours)
   Payload payload;
   std::vector<std::vector<std::uint8_t>> blocks;
   for (std::uint16_t index = 0; index < Picture::piece_count; ++index) {
+    const std::uint8_t* piece = picture.piece(index);
+    if (std::all_of(piece, piece + Picture::piece_pixels, [](std::uint8_t b) { return b == 0; })) {
+      blocks.emplace_back();
+      continue;
+    }
     std::vector<char> block(static_cast<std::size_t>(LZ4_compressBound(Picture::piece_pixels)));
     const int size =
         LZ4_compress_HC(reinterpret_cast<const char*>(picture.piece(index)), block.data(),

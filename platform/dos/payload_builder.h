@@ -17,7 +17,8 @@ struct Payload {
 
 // The picture and its own colours as a DOS ad carries them
 // (picture_payload.h): each piece compressed with liblz4 at its best
-// level, then decoded again with the DOS program's own decoder and compared.
+// level, then decoded again with the DOS program's own decoder and
+// compared. An all-zero piece is stored as nothing.
 Payload make_picture_payload(const Picture& picture, const ColourTable& colours);
 
 // One LZ4 block decoded with the DOS program's decoder, on the host. False

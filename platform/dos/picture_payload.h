@@ -12,9 +12,10 @@ namespace bbsad::dos {
 // the paragraph after it, so every ad runs the same code whatever its
 // picture's size:
 //   PayloadHeader
-//   colour_bytes bytes: the picture's own colours, red, green and blue for
-//     each entry from entry 192 on (0 bytes: the built-in ones)
-//   the five pieces' first 65,532 bytes, each an LZ4 block, in order
+//   colour_bytes (192) bytes: the picture's own colours, red, green and
+//     blue for entries 192 to 255
+//   the five pieces' first 65,532 bytes, each an LZ4 block, in order; a
+//     piece of 0 bytes is all zero (as piece 4 always is: it is the fire's)
 // All numbers are little-endian.
 struct PayloadHeader {
   std::uint32_t piece_bytes[Picture::piece_count];  // each piece's compressed size

@@ -64,6 +64,18 @@ inline void copy_bytes(FarPointer from, FarPointer to, std::uint16_t count) {
       : "memory");
 }
 
+inline void fill_bytes(FarPointer to, std::uint8_t value, std::uint16_t count) {
+  std::uint16_t target_offset = to.offset;
+  asm volatile(
+      "pushw %%es\n\t"
+      "mov %w[target_segment], %%es\n\t"
+      "rep stosb %%al, %%es:(%%di)\n\t"
+      "popw %%es"
+      : "+D"(target_offset), "+c"(count)
+      : "a"(value), [target_segment] "r"(to.segment)
+      : "memory");
+}
+
 inline std::uint8_t read_far_byte(FarPointer from) {
   std::uint8_t value;
   asm volatile("mov %w1, %%fs\n\tmovb %%fs:(%2), %0"

@@ -33,6 +33,10 @@ TEST(PicturePayload, HoldsTheColoursAndEachPieceDecodesBack) {
   std::size_t at = 24 + 192;
   for (std::uint16_t index = 0; index < Picture::piece_count; ++index) {
     const std::uint32_t size = little_endian(bytes, 4 * index, 4);
+    if (index == 4) {
+      EXPECT_EQ(size, 0u) << "the fire's bank is all zero and stored as nothing";
+      continue;
+    }
     std::vector<std::uint8_t> piece;
     ASSERT_TRUE(decode_block_on_host(bytes.data() + at, size, piece)) << "piece " << index;
     ASSERT_EQ(piece.size(), Picture::piece_pixels);
