@@ -62,7 +62,7 @@ TextFile dos_text(const std::vector<std::string>& lines, std::size_t width, bool
       file.error = "'" + line + "' is longer than " + std::to_string(width) + " characters";
       return file;
     }
-    if (centred) cp437.insert(0, (width - cp437.size()) / 2, ' ');
+    if (centred && !cp437.empty()) cp437.insert(0, (width - cp437.size()) / 2, ' ');
     file.text += cp437 + "\r\n";
   }
   return file;
@@ -144,7 +144,7 @@ TextFile make_readme(const BoardText& board, const std::string& exe_name) {
       "In DOSBox",
       "  machine=svga_s3 (the default) and, for full speed, cycles=fixed 35000",
       "  or more: the default cycles=auto gives a program like this about",
-      "  3,000, a tenth of the speed.",
+      "  3,000 cycles, and the fire about 8 frames a second instead of 70.",
   };
   lines.insert(lines.end(), body.begin(), body.end());
   return dos_text(lines, width, false);

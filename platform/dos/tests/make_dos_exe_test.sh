@@ -66,6 +66,13 @@ assert b"The Green Room" in text and b"(555) 010-4242" in text, text
 PY
 unzip -p OTHER.ZIP README.TXT | grep -q "Esc ends the show" || fail "README.TXT names no keys"
 
+# The description beside the picture, found by its name.
+cp "$source_dir/assets/ad.txt" other.txt
+"$make_exe" other.png -o BESIDE.EXE --zip BESIDE.ZIP --template "$template" > /dev/null &&
+  unzip -p BESIDE.ZIP FILE_ID.DIZ | grep -q "(413) 555-0166" ||
+  fail "the description beside the picture did not reach FILE_ID.DIZ"
+rm other.txt
+
 # No description beside the picture and no options: nothing is written.
 "$make_exe" other.png -o NONE.EXE --zip NONE.ZIP --template "$template" 2> missing.txt
 status=$?
