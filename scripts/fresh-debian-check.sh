@@ -83,6 +83,10 @@ debootstrap --variant=minbase --include=ca-certificates,git bookworm "$target" "
 }
 rm -f "$target.debootstrap.log"
 printf 'deb %s main\n' "${sources[@]}" > "$target/etc/apt/sources.list"
+# The packages this host has fetched already, hard-linked in: apt checks
+# each against its hash, and fetches only what the host lacks. Nothing is
+# installed by this; a root on another file system fetches everything.
+cp -al /var/cache/apt/archives/*.deb "$target/var/cache/apt/archives/" 2> /dev/null || true
 cp /etc/resolv.conf "$target/etc/resolv.conf"
 # A host behind a TLS-inspecting proxy trusts that proxy through its own
 # certificates; the new root must too, for npm and git.
