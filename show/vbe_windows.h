@@ -150,8 +150,9 @@ class BankWindows {
       const std::uint32_t words = words_left < room ? words_left : room;
       card.write_a000(static_cast<std::uint16_t>(inside), source,
                       static_cast<std::uint16_t>(words));
-      source += words * 4;
-      at += words * 4;
+      const std::uint32_t bytes = words * 4;
+      source += bytes;
+      at += bytes;
       words_left -= words;
     }
   }
