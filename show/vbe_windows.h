@@ -60,8 +60,8 @@ inline constexpr std::uint16_t window_segment_a000 = 0xA000;
 inline constexpr Window both_windows[] = {Window::a, Window::b};
 
 // How the show's 64 KiB banks map onto a card's windows: the window that is
-// writable at A000h, its size, and how many position units make 64 KiB.
-// The default is the plain card: window A, 64 KiB, positions in 64 KiB.
+// writable at A000h, its size, and the unit its positions count in. The
+// default is the plain card: window A, 64 KiB, positions in 64 KiB.
 struct WindowLayout {
   Window write_window = Window::a;
   std::uint16_t window_kib = 64;
