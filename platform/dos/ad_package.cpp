@@ -15,6 +15,8 @@ namespace {
 // lacks.
 bool to_cp437(const std::string& utf8, std::string& cp437) {
   iconv_t converter = iconv_open("CP437", "UTF-8");
+  // iconv's failure value is (iconv_t)-1, a pointer made from an integer.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   if (converter == reinterpret_cast<iconv_t>(-1)) return false;
   std::string in = utf8;
   cp437.assign(4 * in.size() + 4, '\0');
@@ -74,7 +76,7 @@ bool looks_like_phone(const std::string& line) {
   const auto digits = std::count_if(
       line.begin(), line.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
   const bool only_number = std::all_of(line.begin(), line.end(), [](char c) {
-    return std::isdigit(static_cast<unsigned char>(c)) ||
+    return std::isdigit(static_cast<unsigned char>(c)) != 0 ||
            std::string_view(" ()-+./").find(c) != std::string_view::npos;
   });
   return digits >= 7 && only_number;

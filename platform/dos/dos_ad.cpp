@@ -34,7 +34,7 @@ DosAd make_dos_ad(const std::vector<std::uint8_t>& template_exe,
   }
   ad.exe.assign(header.bytes.begin(), header.bytes.end());
   ad.exe.insert(ad.exe.end(), payload.begin(), payload.end());
-  ad.exe.resize(mz_header_size + payload_paragraphs * paragraph);
+  ad.exe.resize(mz_header_size + std::size_t{payload_paragraphs} * paragraph);
   ad.exe.insert(ad.exe.end(), template_exe.begin() + mz_header_size,
                 template_exe.begin() + mz_header_size + code.layout.file_bytes);
   return ad;

@@ -76,8 +76,9 @@ bool dos_file_name(const std::string& path, std::string& name) {
   const std::string stem = name.substr(0, dot);
   const std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
   const auto plain = [](const std::string& part) {
-    return std::all_of(part.begin(), part.end(),
-                       [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '-'; });
+    return std::all_of(part.begin(), part.end(), [](unsigned char c) {
+      return std::isalnum(c) != 0 || c == '_' || c == '-';
+    });
   };
   return !stem.empty() && stem.size() <= 8 && extension.size() <= 3 && plain(stem) &&
          plain(extension);
