@@ -6,17 +6,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 
-#include "fire/fire_field.h"
-#include "fire/random_generator.h"
 #include "platform/desktop/scan_codes.h"
-#include "platform/emulated/emulated_adapter.h"
+#include "platform/emulated/show_session.h"
 #include "platform/emulated/true_colour_frame.h"
 #include "platform/headless/screen_capture.h"
-#include "show/show_sequence.h"
 
 namespace bbsad {
 namespace {
@@ -236,15 +234,12 @@ void WindowHost::handle_events(EmulatedAdapter& card) {
   if (closing_) card.deliver_scan_code(escape_make_code);
 }
 
-FireField field;
-RandomGenerator random_generator;
-
 }  // namespace
 
-int run_desktop(const DesktopOptions& options, const Picture& picture, const ColourTable& colours) {
+int run_desktop(const DesktopOptions& options, Artwork artwork) {
   WindowHost host(options);
-  EmulatedAdapter card(host);
-  if (run_show(card, field, random_generator, picture, colours) == ShowEnd::mode_unavailable) {
+  const auto session = std::make_unique<ShowSession>(host, artwork);
+  if (session->run() == ShowEnd::mode_unavailable) {
     std::fprintf(stderr,
                  "bbsad: cannot show 640x480 with 256 colours: %s\n"
                  "bbsad: without a display, bbsad --headless --frames N renders frames to files\n",

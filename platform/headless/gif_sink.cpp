@@ -1,11 +1,9 @@
-#include "platform/headless/gif_recorder.h"
+#include "platform/headless/gif_sink.h"
 
 #include <gif_lib.h>
 
 #include <algorithm>
 #include <cstring>
-
-#include "platform/files/atomic_file.h"
 
 namespace bbsad {
 namespace {
@@ -14,10 +12,9 @@ GifFileType* as_gif(void* gif) {
   return static_cast<GifFileType*>(gif);
 }
 
-int append_bytes(GifFileType* gif, const GifByteType* data, int length) {
-  auto* bytes = static_cast<std::vector<std::uint8_t>*>(gif->UserData);
-  bytes->insert(bytes->end(), data, data + length);
-  return length;
+int write_bytes(GifFileType* gif, const GifByteType* data, int length) {
+  auto* stream = static_cast<std::FILE*>(gif->UserData);
+  return static_cast<int>(std::fwrite(data, 1, static_cast<std::size_t>(length), stream));
 }
 
 // The application extension that makes browsers loop the animation forever.
@@ -32,31 +29,44 @@ bool put_loop_forever(GifFileType* gif) {
 
 }  // namespace
 
-GifRecorder::GifRecorder(const std::array<std::uint8_t, 768>& palette_rgb, unsigned ticks_per_frame)
-    : ticks_per_frame_(ticks_per_frame) {
-  int error = 0;
-  GifFileType* gif = EGifOpen(&bytes_, append_bytes, &error);
-  gif_ = gif;
-  if (gif == nullptr) {
-    failed_ = true;
-    return;
-  }
-  GifColorType colours[256];
-  for (std::size_t i = 0; i < 256; ++i) {
-    colours[i] = {palette_rgb[3 * i], palette_rgb[3 * i + 1], palette_rgb[3 * i + 2]};
-  }
-  ColorMapObject* map = GifMakeMapObject(256, colours);
-  EGifSetGifVersion(gif, true);
-  failed_ = map == nullptr || EGifPutScreenDesc(gif, width, height, 8, 0, map) != GIF_OK ||
-            !put_loop_forever(gif);
-  GifFreeMapObject(map);
-}
-
-GifRecorder::~GifRecorder() {
+GifSink::~GifSink() {
   if (gif_ != nullptr) EGifCloseFile(as_gif(gif_), nullptr);
 }
 
-GifRecorder::Rectangle GifRecorder::changed_rectangle(const std::uint8_t* indices) const {
+bool GifSink::failed(const char* what) {
+  if (error_.empty()) {
+    error_ = out_.error();
+    if (error_.empty()) error_ = "cannot make the GIF for " + out_.path() + ": " + what;
+  }
+  return false;
+}
+
+bool GifSink::begin(const EmulatedAdapter& card) {
+  int error = 0;
+  GifFileType* gif = EGifOpen(out_.stream(), write_bytes, &error);
+  gif_ = gif;
+  if (gif == nullptr) return failed(GifErrorString(error));
+  const auto palette = card.palette_rgb();
+  GifColorType colours[256];
+  for (std::size_t i = 0; i < 256; ++i) {
+    colours[i] = {palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]};
+  }
+  ColorMapObject* map = GifMakeMapObject(256, colours);
+  EGifSetGifVersion(gif, true);
+  const bool ok = map != nullptr && EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK &&
+                  put_loop_forever(gif);
+  GifFreeMapObject(map);
+  return ok || failed("the header");
+}
+
+bool GifSink::take(const EmulatedAdapter& card, std::uint64_t frame) {
+  if (!error_.empty()) return false;
+  if (!frames_.shows(frame)) return true;
+  if (gif_ == nullptr && !begin(card)) return false;
+  return add_frame(card.memory());
+}
+
+GifSink::Rectangle GifSink::changed_rectangle(const std::uint8_t* indices) const {
   if (previous_.empty()) return {0, 0, width, height};
   std::size_t top = height;
   std::size_t bottom = 0;
@@ -79,18 +89,19 @@ GifRecorder::Rectangle GifRecorder::changed_rectangle(const std::uint8_t* indice
   return {left, top, right - left + 1, bottom - top + 1};
 }
 
-// Delays add up exactly to the frames' time: centiseconds are rounded on
-// the running total, not frame by frame.
-unsigned GifRecorder::next_delay_centiseconds() {
-  const std::uint64_t ticks = (frames_ + 1) * std::uint64_t{ticks_per_frame_};
+// Delays add up to the frames' time: centiseconds are rounded on the
+// running total, not frame by frame. But none is shorter than 2 cs:
+// browsers show shorter delays as a tenth of a second.
+unsigned GifSink::next_delay_centiseconds() {
+  const std::uint64_t ticks = (frame_count_ + 1) * std::uint64_t{frames_.every};
   const std::uint64_t total = (ticks * 100 + 30) / 60;
-  const auto delay = static_cast<unsigned>(total - centiseconds_so_far_);
-  centiseconds_so_far_ = total;
-  return delay;
+  const std::uint64_t delay =
+      std::max<std::uint64_t>(2, total > centiseconds_so_far_ ? total - centiseconds_so_far_ : 0);
+  centiseconds_so_far_ += delay;
+  return static_cast<unsigned>(delay);
 }
 
-void GifRecorder::add_frame(const std::uint8_t* indices) {
-  if (failed_) return;
+bool GifSink::add_frame(const std::uint8_t* indices) {
   GifFileType* gif = as_gif(gif_);
   const Rectangle area = changed_rectangle(indices);
   GraphicsControlBlock control{};
@@ -99,28 +110,33 @@ void GifRecorder::add_frame(const std::uint8_t* indices) {
   control.TransparentColor = NO_TRANSPARENT_COLOR;
   GifByteType extension[4];
   EGifGCBToExtension(&control, extension);
-  failed_ = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) != GIF_OK ||
-            EGifPutImageDesc(gif, static_cast<int>(area.left), static_cast<int>(area.top),
-                             static_cast<int>(area.width), static_cast<int>(area.height), false,
-                             nullptr) != GIF_OK;
-  std::vector<GifPixelType> line(area.width);
-  for (std::size_t y = area.top; y < area.top + area.height && !failed_; ++y) {
-    std::memcpy(line.data(), indices + y * width + area.left, area.width);
-    failed_ = EGifPutLine(gif, line.data(), static_cast<int>(area.width)) != GIF_OK;
+  if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension) != GIF_OK ||
+      EGifPutImageDesc(gif, static_cast<int>(area.left), static_cast<int>(area.top),
+                       static_cast<int>(area.width), static_cast<int>(area.height), false,
+                       nullptr) != GIF_OK) {
+    return failed("a frame");
+  }
+  line_.resize(area.width);
+  for (std::size_t y = area.top; y < area.top + area.height; ++y) {
+    std::memcpy(line_.data(), indices + y * width + area.left, area.width);
+    if (EGifPutLine(gif, line_.data(), static_cast<int>(area.width)) != GIF_OK) {
+      return failed("a frame");
+    }
   }
   previous_.assign(indices, indices + width * height);
-  ++frames_;
+  ++frame_count_;
+  return true;
 }
 
-std::string GifRecorder::write(const std::string& path) {
+std::string GifSink::finish() {
   if (gif_ != nullptr) {
-    failed_ = EGifCloseFile(as_gif(gif_), nullptr) != GIF_OK || failed_;
+    const bool closed = EGifCloseFile(as_gif(gif_), nullptr) == GIF_OK;
     gif_ = nullptr;
+    if (!closed) failed("the end");
+  } else if (error_.empty()) {
+    failed("no frame to show");
   }
-  if (failed_) return "cannot make the GIF for " + path;
-  return write_file_atomically(path, [&](std::FILE* stream) {
-    return std::fwrite(bytes_.data(), 1, bytes_.size(), stream) == bytes_.size();
-  });
+  return error_;
 }
 
 }  // namespace bbsad

@@ -65,7 +65,7 @@ void PageHost::text_mode_set(EmulatedAdapter& /*card*/) {
   page_text_mode();
 }
 
-void PageHost::started(EmulatedAdapter& card) {
+void PageHost::show_started(EmulatedAdapter& card) {
   if (hold_frame_ == 0) {
     hold(card);
   } else if (!unpaced_) {
