@@ -46,6 +46,10 @@ xdotool key --window "$id" F12; sleep 0.3
 xdotool key --window "$id" F12; sleep 0.3
 [ "$(identify -format '%w %h %r' "$work/bbsad-0002.png" 2>/dev/null)" = "640 480 PseudoClass sRGB " ] ||
   fail "F12 did not save bbsad-0001.png and bbsad-0002.png as indexed 640x480 PNGs"
+# Quick presses: every one is saved (off the frame loop, in order).
+xdotool key --window "$id" --delay 30 $(printf 'F12 %.0s' $(seq 28))
+for _ in $(seq 50); do [ -s "$work/bbsad-0030.png" ] && break; sleep 0.1; done
+[ "$(ls "$work"/bbsad-*.png | wc -l)" = 30 ] || fail "30 presses of F12 saved $(ls "$work"/bbsad-*.png | wc -l) screenshots"
 start=$(date +%s%N)
 xdotool keydown Escape; sleep 0.15; xdotool keyup Escape
 wait "$pid"; status=$?

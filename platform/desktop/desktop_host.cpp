@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/desktop/scan_codes.h"
+#include "platform/desktop/screenshot_saver.h"
 #include "platform/emulated/show_session.h"
 #include "platform/emulated/true_colour_frame.h"
 #include "platform/headless/screen_capture.h"
@@ -58,7 +59,6 @@ class WindowHost final : public CardHost {
   SDL_Surface* drawing_surface(SDL_Surface* window_surface);
   void handle_events(EmulatedAdapter& card);
   void toggle_fullscreen();
-  static void save_screenshot(const EmulatedAdapter& card);
   [[nodiscard]] int initial_scale() const;
 
   DesktopOptions options_;
@@ -74,6 +74,7 @@ class WindowHost final : public CardHost {
   Uint32 pixel_format_ = SDL_PIXELFORMAT_ARGB8888;
   std::optional<TrueColourFrame> frame_;
   SDL_Surface* converted_ = nullptr;  // the 32-bit copy, when needed
+  ScreenshotSaver screenshots_;
 };
 
 int WindowHost::initial_scale() const {
@@ -181,27 +182,6 @@ void WindowHost::toggle_fullscreen() {
   SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-// Saves the screen as bbsad-0001.png, bbsad-0002.png, ... in the current
-// directory, never over an existing file.
-void WindowHost::save_screenshot(const EmulatedAdapter& card) {
-  for (int number = 1; number <= 9999; ++number) {
-    char name[32];
-    std::snprintf(name, sizeof name, "bbsad-%04d.png", number);
-    if (std::FILE* existing = std::fopen(name, "rb")) {
-      std::fclose(existing);
-      continue;
-    }
-    const std::string error = write_indexed_png(name, ScreenCapture::of(card));
-    if (error.empty()) {
-      std::fprintf(stderr, "bbsad: screenshot saved to %s\n", name);
-    } else {
-      std::fprintf(stderr, "bbsad: %s\n", error.c_str());
-    }
-    return;
-  }
-  std::fprintf(stderr, "bbsad: no screenshot saved: bbsad-0001.png to bbsad-9999.png all exist\n");
-}
-
 void WindowHost::handle_events(EmulatedAdapter& card) {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
@@ -221,7 +201,7 @@ void WindowHost::handle_events(EmulatedAdapter& card) {
       }
       if (down && event.key.repeat == 0 &&
           (scancode == SDL_SCANCODE_F12 || scancode == SDL_SCANCODE_PRINTSCREEN)) {
-        save_screenshot(card);
+        screenshots_.save(ScreenCapture::of(card));
       }
       const SetOneKey key = set_one_key(scancode);
       if (key.code == 0) continue;
