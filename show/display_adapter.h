@@ -6,10 +6,11 @@
 namespace bbsad {
 
 // The display adapter as the show sees it: a VBE card in mode 101h
-// (640x480, one byte per pixel, reached through a 64 KiB window at A000h
-// positioned in 64 KiB units), its DAC and status ports, plus the keyboard
-// controller's data port. Every host (a real card under DOS, the software
-// model behind the desktop, headless and web hosts) provides these calls.
+// (640x480, one byte per pixel, reached in 64 KiB banks through a window at
+// A000h), its DAC and status ports, plus the keyboard controller's data
+// port. Cards count window positions in their own units and may have 32 KiB
+// windows; the adapter hides that (see show/vbe_windows.h). Every host (a real card under DOS, the
+// software model behind the desktop, headless and web hosts) provides these calls.
 enum class Window : std::uint8_t { a = 0, b = 1 };
 
 namespace port {
@@ -29,7 +30,11 @@ concept DisplayAdapter = requires(A& adapter, Window window, std::uint16_t value
                                   const std::uint8_t* source, std::uint8_t byte) {
   // INT 10h AX=4F02h BX=0101h. True when the card answers AX=004Fh.
   { adapter.set_vbe_mode_101() } -> std::same_as<bool>;
-  // INT 10h AX=4F05h: writes at A000h:offset then land at 64 KiB x position + offset.
+  // INT 10h AX=4F01h CX=0101h, the mode information: true when the card
+  // answers and its windows reach every bank through A000h.
+  { adapter.read_window_layout() } -> std::same_as<bool>;
+  // Moves the window to a bank: writes at A000h:offset then land at
+  // 64 KiB x bank + offset.
   adapter.set_window_position(window, value);
   // 32-bit moves from source into A000h:offset, ascending; word_count of them.
   adapter.write_window(value, source, value);

@@ -16,25 +16,35 @@ namespace bbsad {
 inline constexpr std::uint16_t fire_bank = 4;
 inline constexpr std::uint16_t fire_word_count = FireField::shown_size / 4;  // 11,520 moves
 
+// How the show ends; the screen is back in text mode in every case.
 enum class ShowEnd : std::uint8_t {
-  escape,            // Esc was the last key at a stop test; the screen is back in text mode
-  mode_unavailable,  // the card refused mode 101h; the screen is back in text mode
+  escape,              // Esc was the last key at a stop test
+  mode_unavailable,    // the card refused mode 101h
+  window_unsupported,  // the card's windows cannot reach every bank through A000h
 };
 
-// Start-up: mode 101h, the colour table (the fire's ramp and the picture's
-// own colours), the picture, then window A on bank 4 for the fire. False
-// (with the screen put back in text mode) when the card refuses the mode:
-// running on blind would draw into whatever mode is in force.
+enum class StartUp : std::uint8_t { ready, mode_unavailable, window_unsupported };
+
+// Start-up: mode 101h, the card's window layout, the colour table (the
+// fire's ramp and the picture's own colours), the picture, then window A on
+// bank 4 for the fire. When the card refuses the
+// mode or its windows cannot be used, the screen goes back to text mode and
+// nothing is drawn: running on blind would scramble the picture or draw into
+// whatever mode is in force.
 template <DisplayAdapter A>
-bool start_show(A& adapter, const Picture& picture, const ColourTable& colours) {
+StartUp start_show(A& adapter, const Picture& picture, const ColourTable& colours) {
   if (!adapter.set_vbe_mode_101()) {
     adapter.set_text_mode();
-    return false;
+    return StartUp::mode_unavailable;
+  }
+  if (!adapter.read_window_layout()) {
+    adapter.set_text_mode();
+    return StartUp::window_unsupported;
   }
   upload_colour_table(adapter, colours);
   place_picture(adapter, picture);
   adapter.set_window_position(Window::a, fire_bank);
-  return true;
+  return StartUp::ready;
 }
 
 // One frame: advance the fire, copy its shown rows into bank 4, wait for a
@@ -57,8 +67,13 @@ void end_show(A& adapter) {
 template <DisplayAdapter A>
 ShowEnd run_show(A& adapter, FireField& field, RandomGenerator& random, const Picture& picture,
                  const ColourTable& colours) {
-  if (!start_show(adapter, picture, colours)) {
-    return ShowEnd::mode_unavailable;
+  switch (start_show(adapter, picture, colours)) {
+    case StartUp::ready:
+      break;
+    case StartUp::mode_unavailable:
+      return ShowEnd::mode_unavailable;
+    case StartUp::window_unsupported:
+      return ShowEnd::window_unsupported;
   }
   while (!show_frame(adapter, field, random)) {
   }

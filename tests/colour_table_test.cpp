@@ -77,13 +77,14 @@ TEST(ColourTable, StartUpUploadsThePicturesOwnColoursTheSameWay) {
   testing::ScriptedHost host;
   EmulatedAdapter card(host);
   card.log_operations(true);
-  ASSERT_TRUE(start_show(card, built_in_picture, own));
+  ASSERT_EQ(start_show(card, built_in_picture, own), StartUp::ready);
   const auto& log = card.operations();
-  ASSERT_EQ(log[1], (CardOperation{CardOperation::Kind::write_dac_index, 0}));
+  // After the mode set and the mode-information query.
+  ASSERT_EQ(log[2], (CardOperation{CardOperation::Kind::write_dac_index, 0}));
   for (std::size_t i = 0; i < ColourTable::size; ++i) {
-    ASSERT_EQ(log[2 + i], (CardOperation{CardOperation::Kind::write_dac_data, own.levels[i]})) << i;
+    ASSERT_EQ(log[3 + i], (CardOperation{CardOperation::Kind::write_dac_data, own.levels[i]})) << i;
   }
-  EXPECT_EQ(log[2 + ColourTable::size].kind, CardOperation::Kind::set_window_position);
+  EXPECT_EQ(log[3 + ColourTable::size].kind, CardOperation::Kind::set_window_position);
   EXPECT_TRUE(std::equal(own.levels, own.levels + ColourTable::size, card.dac()));
 }
 
@@ -92,7 +93,7 @@ TEST(ColourTable, StartUpUploadsThePicturesOwnColoursTheSameWay) {
 TEST(ColourTable, RgbaRenderingShowsTheSameColoursAsRgbAndIsOpaque) {
   testing::ScriptedHost host;
   EmulatedAdapter card(host);
-  ASSERT_TRUE(start_show(card, built_in_picture, built_in_colour_table));
+  ASSERT_EQ(start_show(card, built_in_picture, built_in_colour_table), StartUp::ready);
   std::vector<std::uint8_t> rgb(EmulatedAdapter::visible_size * 3);
   std::vector<std::uint8_t> rgba(EmulatedAdapter::visible_size * 4);
   card.render_rgb(rgb.data());

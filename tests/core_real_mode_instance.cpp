@@ -8,6 +8,7 @@ namespace {
 
 struct NullAdapter {
   bool set_vbe_mode_101() { return true; }
+  bool read_window_layout() { return true; }
   void set_window_position(bbsad::Window, std::uint16_t) {}
   void write_window(std::uint16_t, const std::uint8_t*, std::uint16_t) {}
   void write_dac_index(std::uint8_t) {}

@@ -38,7 +38,25 @@ BAD_DESCRIPTIONS = [
     ("line too wide", GOOD.replace("No Ratios", "No Ratios, No Fees, No Waiting, No Limits"),
      ["ad.txt:6:", "[right] line is", "pixels wide"]),
     ("not UTF-8", GOOD.replace("Nobody", "Nob\xffdy"), ["ad.txt:4:", "not UTF-8"]),
+    # Byte sequences that look like UTF-8 but are not: each would make cairo
+    # drop the whole line, or a NUL cut it short.
+    ("overlong slash", GOOD.replace("Nobody", "Nob\xe0\x80\xafdy"), ["ad.txt:4:", "not UTF-8", "byte 11"]),
+    ("surrogate", GOOD.replace("Nobody", "\xed\xa0\x80"), ["ad.txt:4:", "not UTF-8"]),
+    ("beyond U+10FFFF", GOOD.replace("No Ratios", "\xf4\x90\x80\x80"), ["ad.txt:6:", "not UTF-8"]),
+    ("NUL", GOOD.replace("Call Now", "Call\0Now"), ["ad.txt:8:", "a NUL character"]),
+    # What no font of the ad can draw is named, never drawn as a box.
+    ("emoji in the title", GOOD.replace("Test Board", "Test \U0001F600"), ["ad.txt:2:", "U+1F600"]),
+    ("CJK in a block", GOOD.replace("Nobody", "\u4e2d\u6587"), ["ad.txt:4:", "U+4E2D"]),
+    ("a tab inside a line", GOOD.replace("Call Now", "Call\tNow"), ["ad.txt:8:", "U+0009"]),
+    ("a control character", GOOD.replace("No Ratios", "No\x07Ratios"), ["ad.txt:6:", "U+0007"]),
+    ("a title too long to read", GOOD.replace("Test Board", "Board " * 40),
+     ["ad.txt:2:", "title is too long to read", "capitals would be"]),
+    ("a banner too long to read", GOOD.replace("Call Now", "Call Now " * 20),
+     ["ad.txt:8:", "banner is too long to read"]),
 ]
+
+# The BBS scene's characters come out as their glyphs in every element.
+CP437_TITLE = "\u2591\u2592\u2593 The Ossuary \u2593\u2592\u2591 \u263a"
 
 
 def run(generator, description_path, output_path):
@@ -77,19 +95,37 @@ def main():
         # Written on DOS or with extra blank lines around a block, the same
         # description draws the same picture.
         pictures = []
-        for text in (GOOD, GOOD.replace("\n", "\r\n"), GOOD.replace("[left]\n", "[left]\n\n\n")):
+        for text in (GOOD, GOOD.replace("\n", "\r\n"), GOOD.replace("[left]\n", "[left]\n\n\n"),
+                     "\ufeff" + GOOD, GOOD.replace("\n", "\r")):
             path, output = os.path.join(work, "same.txt"), os.path.join(work, "same.png")
             with open(path, "w", encoding="utf-8", newline="") as f:
                 f.write(text)
             result = run(args.generator, path, output)
             pictures.append(picture_checks.read_indexed_png(output)[3] if result.returncode == 0 else None)
         if None in pictures or pictures.count(pictures[0]) != len(pictures):
-            failures.append("CRLF line ends or blank lines around a block change the picture")
+            failures.append("a BOM, CRLF or CR line ends or blank lines around a block change the picture")
+
+        # A title of light shade and one of dark shade: drawn as shades, the
+        # dark one has far more ink; as missing-glyph boxes both would match.
+        inks = {}
+        for name, title in (("cp437", CP437_TITLE), ("light", "\u2591" * 6), ("dark", "\u2593" * 6)):
+            path, output = os.path.join(work, "cp437.txt"), os.path.join(work, name + ".png")
+            text = GOOD.replace("Test Board", title).replace("Nobody", "\u2554\u2550\u2557 \u0416\u03a9 \u263a")
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text.replace("Call Now", "\u2500 \u0417\u0432\u043e\u043d\u0438 \u03a9 \u2500"))
+            result = run(args.generator, path, output)
+            if result.returncode != 0:
+                failures.append(f"the {name} title is refused: {result.stderr.strip()}")
+                continue
+            title_rows = picture_checks.read_indexed_png(output)[3][640 * 30:640 * 140]
+            inks[name] = sum(1 for index in title_rows if index)
+        if len(inks) == 3 and not inks["dark"] > 1.5 * inks["light"]:
+            failures.append(f"light and dark shades draw alike in the title: {inks}")
 
         for what, text, words in BAD_DESCRIPTIONS:
             path, output = os.path.join(work, "ad.txt"), os.path.join(work, "bad.png")
-            with open(path, "w", encoding="latin-1") as f:
-                f.write(text)
+            with open(path, "wb") as f:
+                f.write(text.encode("latin-1") if max(text) < "\u0100" else text.encode("utf-8"))
             result = run(args.generator, path, output)
             if result.returncode != 1 or not all(w in result.stderr for w in words):
                 failures.append(f"{what}: exit {result.returncode}, said {result.stderr.strip()!r}")

@@ -86,18 +86,24 @@ def form_problems(width, height, indices):
     return problems
 
 
-def write_indexed_png(path, width, height, palette, indices):
-    """Writes an 8-bit indexed PNG: palette is bytes of RGB triples,
-    indices width x height bytes, row after row."""
+def write_png(path, width, height, pixels, palette=None, channels=1):
+    """Writes an 8-bit PNG: indexed (channels 1, with palette as bytes of RGB
+    triples), RGB (3) or RGBA (4); pixels row after row."""
     def chunk(kind, body):
         return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
-    rows = b"".join(b"\0" + indices[y * width:(y + 1) * width] for y in range(height))
+    colour_type = {1: 3, 3: 2, 4: 6}[channels]
+    line = width * channels
+    rows = b"".join(b"\0" + pixels[y * line:(y + 1) * line] for y in range(height))
     with open(path, "wb") as out:
         out.write(b"\x89PNG\r\n\x1a\n"
-                  + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 3, 0, 0, 0))
-                  + chunk(b"PLTE", bytes(palette))
-                  + chunk(b"IDAT", zlib.compress(rows))
+                  + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0))
+                  + (chunk(b"PLTE", bytes(palette)) if palette is not None else b"")
+                  + chunk(b"IDAT", zlib.compress(bytes(rows)))
                   + chunk(b"IEND", b""))
+
+
+def write_indexed_png(path, width, height, palette, indices):
+    write_png(path, width, height, indices, palette)
 
 
 def gif_global_palette(path):

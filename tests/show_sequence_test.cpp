@@ -38,24 +38,28 @@ struct ShowRun {
   }
 };
 
+// On the plain card (64 KiB granularity, one 64 KiB window A at A000h) the
+// card sees the calls of a program that knows nothing of granularity, with
+// the one mode-information query after the mode set.
 TEST(ShowSequence, StartUpSetsTheModeLoadsTheDacPlacesThePictureThenAimsWindowAAtBankFour) {
   ShowRun run(Script{{3, {escape_make_code}}});
   run.go();
   const auto& log = run.card.operations();
-  ASSERT_GE(log.size(), 786u);
+  ASSERT_GE(log.size(), 787u);
   EXPECT_EQ(log[0], (CardOperation{Kind::set_vbe_mode, 0x0101}));
-  EXPECT_EQ(log[1], (CardOperation{Kind::write_dac_index, 0}));
+  EXPECT_EQ(log[1], (CardOperation{Kind::read_mode_information, 0x0101}));
+  EXPECT_EQ(log[2], (CardOperation{Kind::write_dac_index, 0}));
   for (std::size_t i = 0; i < ColourTable::size; ++i) {
-    ASSERT_EQ(log[2 + i], (CardOperation{Kind::write_dac_data, colour_table.levels[i]})) << i;
+    ASSERT_EQ(log[3 + i], (CardOperation{Kind::write_dac_data, colour_table.levels[i]})) << i;
   }
   for (std::uint32_t piece = 0; piece < 5; ++piece) {
-    const std::size_t at = 770 + 3 * piece;
+    const std::size_t at = 771 + 3 * piece;
     EXPECT_EQ(log[at], (CardOperation{Kind::set_window_position, 1, piece}));
     EXPECT_EQ(log[at + 1], (CardOperation{Kind::set_window_position, 0, piece}));
     EXPECT_EQ(log[at + 2], (CardOperation{Kind::write_window, 0, 16'383}));
   }
-  EXPECT_EQ(log[785], (CardOperation{Kind::set_window_position, 0, fire_bank}));
-  EXPECT_EQ(log[786], (CardOperation{Kind::write_window, 0, 11'520}));
+  EXPECT_EQ(log[786], (CardOperation{Kind::set_window_position, 0, fire_bank}));
+  EXPECT_EQ(log[787], (CardOperation{Kind::write_window, 0, 11'520}));
   EXPECT_EQ(run.card.window_position(Window::a), 4);
   EXPECT_EQ(run.card.window_position(Window::b), 4);
 }

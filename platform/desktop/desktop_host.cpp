@@ -219,7 +219,7 @@ void WindowHost::handle_events(EmulatedAdapter& card) {
 int run_desktop(const DesktopOptions& options, Artwork artwork) {
   WindowHost host(options);
   const auto session = std::make_unique<ShowSession>(host, artwork);
-  if (session->run() == ShowEnd::mode_unavailable) {
+  if (session->run() != ShowEnd::escape) {
     std::fprintf(stderr,
                  "bbsad: cannot show 640x480 with 256 colours: %s\n"
                  "bbsad: without a display, bbsad --headless --frames N renders frames to files\n",

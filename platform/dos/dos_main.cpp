@@ -4,6 +4,7 @@
 #include "platform/dos/dos_adapter.h"
 #include "platform/dos/real_mode.h"
 #include "show/show_sequence.h"
+#include "show/window_problem_text.h"
 
 namespace {
 
@@ -11,18 +12,34 @@ namespace {
 bbsad::FireField field;
 bbsad::RandomGenerator random_generator;
 
+// Static, so the block the card fills with its mode information is in near data.
+bbsad::dos::DosAdapter adapter;
+
 constexpr char mode_unavailable_message[] =
-    "bbsad: VBE mode 101h (640x480, 256 colours) is not available\r\n";
+    "bbsad: VBE mode 101h (640x480, 256 colours) is not available";
+constexpr char line_end[] = "\r\n";
+
+void write_line(const char* text, std::size_t length) {
+  bbsad::dos::write_standard_output(text, static_cast<std::uint16_t>(length));
+  bbsad::dos::write_standard_output(line_end, sizeof line_end - 1);
+}
 
 }  // namespace
 
 extern "C" int bbsad_dos_main() {
-  bbsad::dos::DosAdapter adapter;
-  if (bbsad::run_show(adapter, field, random_generator, bbsad::built_in_picture,
-                      bbsad::built_in_colour_table) == bbsad::ShowEnd::mode_unavailable) {
-    bbsad::dos::write_standard_output(mode_unavailable_message,
-                                      sizeof mode_unavailable_message - 1);
-    return 1;
+  switch (bbsad::run_show(adapter, field, random_generator, bbsad::built_in_picture,
+                          bbsad::built_in_colour_table)) {
+    case bbsad::ShowEnd::escape:
+      return 0;
+    case bbsad::ShowEnd::mode_unavailable:
+      write_line(mode_unavailable_message, sizeof mode_unavailable_message - 1);
+      return 1;
+    case bbsad::ShowEnd::window_unsupported:
+      break;
   }
-  return 0;
+  const bbsad::BankWindows& windows = adapter.bank_windows();
+  const bbsad::MessageText text =
+      bbsad::window_problem_text(windows.problem(), windows.information());
+  write_line(text.data(), text.size());
+  return 1;
 }

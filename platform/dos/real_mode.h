@@ -56,6 +56,24 @@ inline std::uint16_t video_bios(std::uint16_t ax, std::uint16_t bx = 0, std::uin
   return static_cast<std::uint16_t>(eax);
 }
 
+// INT 10h AX=4F01h: the VBE mode information of a mode, 256 bytes written
+// to ES:DI, a block in near data (ES is the load segment). Returns AX.
+inline std::uint16_t vbe_mode_information(std::uint16_t mode, std::uint8_t* block) {
+  std::uint32_t eax = 0x4F01;
+  std::uint32_t ecx = mode;
+  auto edi = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(block));
+  asm volatile(
+      "pushl %%ebp\n\t"
+      "pushl %%esi\n\t"
+      "int $0x10\n\t"
+      "popl %%esi\n\t"
+      "popl %%ebp"
+      : "+a"(eax), "+c"(ecx), "+D"(edi)
+      :
+      : "ebx", "edx", "memory", "cc");
+  return static_cast<std::uint16_t>(eax);
+}
+
 // INT 21h AH=40h on handle 1: text to standard output, which the DOS command
 // line can redirect to a file.
 inline void write_standard_output(const char* text, std::uint16_t length) {

@@ -6,6 +6,32 @@
         .section .startup, "ax"
         .globl  _start
 _start:
+        # The program uses 32-bit registers, which an 8086 or a 286 would
+        # take for other instructions; so, before any, test for a 386 by the
+        # FLAGS bits 12 to 15: an 8086 keeps them all set, a 286 in real mode
+        # keeps them all clear, a 386 lets them be changed.
+        pushf
+        pop     %bx                     # the FLAGS to put back
+        mov     %bx, %ax
+        and     $0x0FFF, %ax
+        push    %ax
+        popf
+        pushf
+        pop     %ax
+        and     $0xF000, %ax
+        cmp     $0xF000, %ax
+        je      not_a_386               # an 8086 (or 80186)
+        mov     %bx, %ax
+        or      $0x7000, %ax
+        push    %ax
+        popf
+        pushf
+        pop     %ax
+        push    %bx
+        popf
+        test    $0x7000, %ax
+        jz      not_a_386               # a 286
+
         mov     %cs, %ax
         mov     %ax, %ds
         mov     %ax, %es
@@ -24,5 +50,20 @@ _start:
 2:      calll   bbsad_dos_main
         movb    $0x4C, %ah              # terminate with AL as the return code
         int     $0x21
+
+not_a_386:
+        push    %cs
+        pop     %ds
+        mov     $0x4000, %ax            # write to handle 1, standard output
+        mov     $1, %bx
+        mov     $needs_a_386_end - needs_a_386, %cx
+        mov     $needs_a_386, %dx
+        int     $0x21
+        mov     $0x4C01, %ax
+        int     $0x21
+
+needs_a_386:
+        .ascii  "bbsad: needs a 386 or later\r\n"
+needs_a_386_end:
 
         .section .note.GNU-stack, "", @progbits

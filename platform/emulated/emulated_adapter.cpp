@@ -7,8 +7,8 @@
 
 namespace bbsad {
 
-EmulatedAdapter::EmulatedAdapter(CardHost& host, WriteWindows writes)
-    : host_(host), writes_(writes) {}
+EmulatedAdapter::EmulatedAdapter(CardHost& host, const CardGeometry& geometry)
+    : host_(host), geometry_(geometry) {}
 
 void EmulatedAdapter::record(CardOperation::Kind kind, std::uint32_t first, std::uint32_t second) {
   if (logging_) {
@@ -29,31 +29,62 @@ bool EmulatedAdapter::set_vbe_mode_101() {
   return true;
 }
 
-void EmulatedAdapter::set_window_position(Window window, std::uint16_t position) {
-  record(CardOperation::Kind::set_window_position, static_cast<std::uint32_t>(window), position);
-  window_position_[static_cast<std::size_t>(window)] = position;
+bool EmulatedAdapter::read_window_layout() {
+  record(CardOperation::Kind::read_mode_information, 0x0101);
+  std::array<std::uint8_t, ModeInformation::block_size> block{};
+  geometry_.information.encode(block.data());
+  return windows_.adopt(geometry_.answers_mode_information ? block.data() : nullptr) ==
+         WindowProblem::none;
 }
 
-void EmulatedAdapter::write_through(Window window, std::uint16_t offset, const std::uint8_t* source,
-                                    std::size_t bytes) {
-  const std::size_t bank = window_position(window);
-  if (bank >= bank_count) {
-    return;  // beyond the card's memory: the writes go nowhere
-  }
-  std::memcpy(memory_.data() + bank * bank_size + offset, source, bytes);
-  ++bank_generation_[bank];
+void EmulatedAdapter::set_window_position(Window window, std::uint16_t bank) {
+  Windows card{*this};
+  windows_.set_window_position(card, window, bank);
 }
 
 void EmulatedAdapter::write_window(std::uint16_t offset, const std::uint8_t* source,
                                    std::uint16_t word_count) {
-  record(CardOperation::Kind::write_window, offset, word_count);
-  // The window is 64 KiB: moves past its end are lost.
-  const std::size_t bytes = std::min<std::size_t>(std::size_t{word_count} * 4, bank_size - offset);
-  if (writes_ != WriteWindows::b) {
-    write_through(Window::a, offset, source, bytes);
+  Windows card{*this};
+  windows_.write_window(card, offset, source, word_count);
+}
+
+void EmulatedAdapter::Windows::move_window(Window window, std::uint16_t position) {
+  card.record(CardOperation::Kind::set_window_position, static_cast<std::uint32_t>(window),
+              position);
+  card.window_position_[static_cast<std::size_t>(window)] = position;
+}
+
+// Every writable window that covers a byte of A000h:offset.. takes that
+// byte; bytes that no window covers are lost.
+void EmulatedAdapter::Windows::write_a000(std::uint16_t offset, const std::uint8_t* source,
+                                          std::uint16_t word_count) {
+  card.record(CardOperation::Kind::write_window, offset, word_count);
+  const std::uint32_t address = std::uint32_t{window_segment_a000} * 16 + offset;
+  // Real-mode offsets end at FFFFh.
+  const std::size_t bytes = std::min<std::size_t>(std::size_t{word_count} * 4, 65'536 - offset);
+  for (const Window window : both_windows) {
+    if (card.geometry_.information.writable(window)) {
+      card.write_through(window, address, source, bytes);
+    }
   }
-  if (writes_ != WriteWindows::a) {
-    write_through(Window::b, offset, source, bytes);
+}
+
+void EmulatedAdapter::write_through(Window window, std::uint32_t address,
+                                    const std::uint8_t* source, std::size_t bytes) {
+  const ModeInformation& info = geometry_.information;
+  const std::size_t w = static_cast<std::size_t>(window);
+  const std::size_t window_start = std::size_t{info.window_segment[w]} * 16;
+  const std::size_t window_end = window_start + std::size_t{info.window_size_kib} * 1024;
+  const std::size_t begin = std::max<std::size_t>(address, window_start);
+  const std::size_t end = std::min<std::size_t>(address + bytes, window_end);
+  if (begin >= end) return;
+  const std::size_t base =
+      std::size_t{window_position_[w]} * info.granularity_kib * 1024 + (begin - window_start);
+  if (base >= memory_size) return;  // beyond the card's memory: the writes go nowhere
+  const std::size_t count = std::min(end - begin, memory_size - base);
+  std::memcpy(memory_.data() + base, source + (begin - address), count);
+  for (std::size_t bank = base / bank_size; bank <= (base + count - 1) / bank_size; ++bank) {
+    ++bank_generation_[bank];
   }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "show/display_adapter.h"
+#include "show/vbe_windows.h"
 
 namespace bbsad {
 
@@ -33,12 +34,18 @@ class CardHost {
   virtual void text_mode_set(EmulatedAdapter& /*card*/) {}
 };
 
-// Which window serves writes at A000h.
-enum class WriteWindows : std::uint8_t { a, b, both };
+// The card's windows as its mode information reports them, and whether it
+// answers the query at all. The default is the plain card: one 64 KiB
+// window A at A000h, writable, positioned in 64 KiB units, and no window B.
+struct CardGeometry {
+  ModeInformation information = {{0x07, 0x00}, 64, 64, {0xA000, 0x0000}, 640};
+  bool answers_mode_information = true;
+};
 
 struct CardOperation {
   enum class Kind : std::uint8_t {
     set_vbe_mode,
+    read_mode_information,
     set_window_position,
     write_window,
     write_dac_index,
@@ -48,14 +55,16 @@ struct CardOperation {
     set_text_mode,
   };
   Kind kind;
-  std::uint32_t first = 0;   // window, offset, index, level or the byte read
-  std::uint32_t second = 0;  // position or word count
+  std::uint32_t first = 0;   // mode, window, offset, index, level or the byte read
+  std::uint32_t second = 0;  // position in the card's units, or word count
   bool operator==(const CardOperation&) const = default;
 };
 
 // A software model of a VBE card in mode 101h: 512 KiB of display memory,
-// windows A and B, the DAC, the retrace and text mode, and the keyboard
-// controller's data port. Optionally logs every operation it receives.
+// windows A and B laid out by a geometry, the DAC, the retrace and text
+// mode, and the keyboard controller's data port. The show's banks reach the
+// windows through BankWindows, as on a real card. Optionally logs every
+// operation the card receives, window positions in the card's units.
 class EmulatedAdapter {
  public:
   static constexpr std::size_t width = 640;
@@ -67,11 +76,12 @@ class EmulatedAdapter {
   static constexpr std::size_t dac_size = 768;
   static constexpr std::uint16_t mode_set_ok = 0x004F;
 
-  explicit EmulatedAdapter(CardHost& host, WriteWindows writes = WriteWindows::a);
+  explicit EmulatedAdapter(CardHost& host, const CardGeometry& geometry = {});
 
   // The display adapter's operations.
   bool set_vbe_mode_101();
-  void set_window_position(Window window, std::uint16_t position);
+  bool read_window_layout();
+  void set_window_position(Window window, std::uint16_t bank);
   void write_window(std::uint16_t offset, const std::uint8_t* source, std::uint16_t word_count);
   void write_dac_index(std::uint8_t index);
   void write_dac_data(std::uint8_t level);
@@ -85,9 +95,12 @@ class EmulatedAdapter {
   // The card's state, for hosts and tests.
   [[nodiscard]] const std::uint8_t* memory() const { return memory_.data(); }
   [[nodiscard]] const std::uint8_t* dac() const { return dac_.data(); }
+  // In the card's units.
   [[nodiscard]] std::uint16_t window_position(Window window) const {
     return window_position_[static_cast<std::size_t>(window)];
   }
+  // The layout the card's mode information gave, or why it was refused.
+  [[nodiscard]] const BankWindows& bank_windows() const { return windows_; }
   [[nodiscard]] bool in_graphics_mode() const { return graphics_mode_; }
   [[nodiscard]] std::uint64_t retraces_seen() const { return retraces_seen_; }
 
@@ -117,12 +130,19 @@ class EmulatedAdapter {
   void clear_log() { log_.clear(); }
 
  private:
+  // The card's own window operations, which BankWindows drives.
+  struct Windows {
+    EmulatedAdapter& card;
+    void move_window(Window window, std::uint16_t position);
+    void write_a000(std::uint16_t offset, const std::uint8_t* source, std::uint16_t word_count);
+  };
   void record(CardOperation::Kind kind, std::uint32_t first = 0, std::uint32_t second = 0);
-  void write_through(Window window, std::uint16_t offset, const std::uint8_t* source,
+  void write_through(Window window, std::uint32_t address, const std::uint8_t* source,
                      std::size_t bytes);
 
   CardHost& host_;
-  WriteWindows writes_;
+  CardGeometry geometry_;
+  BankWindows windows_;
   std::vector<std::uint8_t> memory_ = std::vector<std::uint8_t>(memory_size);
   std::array<std::uint8_t, dac_size> dac_{};
   std::size_t dac_cursor_ = 0;

@@ -4,7 +4,14 @@ namespace bbsad {
 
 ShowEnd ShowSession::run(std::uint64_t last_frame) {
   last_frame_ = last_frame;
-  if (!start_show(card_, artwork_.picture, artwork_.colours)) return ShowEnd::mode_unavailable;
+  switch (start_show(card_, artwork_.picture, artwork_.colours)) {
+    case StartUp::ready:
+      break;
+    case StartUp::mode_unavailable:
+      return ShowEnd::mode_unavailable;
+    case StartUp::window_unsupported:
+      return ShowEnd::window_unsupported;
+  }
   host_.show_started(card_);
   feed_sinks(0);
   if (last_frame_ != 0 && !sink_failed_) {

@@ -80,26 +80,26 @@ constexpr std::uint8_t dac_level(png_byte level) {
 // shown through them; entries 192..255 are the picture's own colours (black
 // where the palette is shorter).
 void read_palette(const png_color* palette, int count, ColourTable& colours, std::string& error) {
-  constexpr auto fire_entries = static_cast<int>(ColourTable::fire_entries);
   constexpr const char* hint =
       ": entries 0 to 191 are the fire's colours (bbsad-make-picture --from converts a picture "
       "with colours of its own)";
-  if (count < fire_entries) {
+  const auto entries = static_cast<std::size_t>(std::max(count, 0));
+  if (entries < ColourTable::fire_entries) {
     error =
-        "its palette has " + std::to_string(count) + " entries, but needs the fire's 192" + hint;
+        "its palette has " + std::to_string(entries) + " entries, but needs the fire's 192" + hint;
     return;
   }
   std::memset(colours.levels, 0, sizeof colours.levels);
-  for (int entry = 0; entry < count; ++entry) {
+  for (std::size_t entry = 0; entry < entries; ++entry) {
     const png_color& c = palette[entry];
     const std::uint8_t given[3] = {c.red, c.green, c.blue};
     std::uint8_t* levels = colours.levels + 3 * entry;
-    for (int k = 0; k < 3; ++k) levels[k] = dac_level(given[k]);
-    if (entry < fire_entries && !std::equal(levels, levels + 3, colour_table.levels + 3 * entry)) {
+    const std::uint8_t* fire_levels = colour_table.levels + 3 * entry;
+    for (std::size_t k = 0; k < 3; ++k) levels[k] = dac_level(given[k]);
+    if (entry < ColourTable::fire_entries && !std::equal(levels, levels + 3, fire_levels)) {
       std::uint8_t fire[3];
-      for (int k = 0; k < 3; ++k) {
-        const std::uint8_t level = colour_table.levels[3 * entry + k];
-        fire[k] = static_cast<std::uint8_t>(level << 2 | level >> 4);
+      for (std::size_t k = 0; k < 3; ++k) {
+        fire[k] = static_cast<std::uint8_t>(fire_levels[k] << 2 | fire_levels[k] >> 4);
       }
       error = "palette entry " + std::to_string(entry) + " is " + hex(given) + ", not the fire's " +
               hex(fire) + hint;

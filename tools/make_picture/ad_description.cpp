@@ -1,5 +1,7 @@
 #include "tools/make_picture/ad_description.h"
 
+#include <glib.h>
+
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -18,35 +20,32 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-// Cairo draws only well-formed UTF-8; anything else is the file's fault.
-bool is_utf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    if (lead < 0x80) {
-      length = 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-    } else {
-      return false;
-    }
-    if (i + length > text.size()) {
-      return false;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
-        return false;
-      }
-    }
-    i += length;
+// What is wrong with a line's bytes as UTF-8 text, or empty. GLib's check
+// refuses overlong forms, surrogates and code points beyond U+10FFFF; a NUL
+// is named on its own, since it would silently cut the line short.
+std::string utf8_problem(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) {
+    return "a NUL character";
   }
-  return true;
+  const char* end = nullptr;
+  if (g_utf8_validate_len(text.data(), text.size(), &end) == FALSE) {
+    return "not UTF-8 text (a bad byte sequence at byte " + std::to_string(end - text.data() + 1) +
+           " of the line)";
+  }
+  return {};
 }
+
+// The next line and the rest after its end: "\n", "\r\n" or a lone "\r".
+std::pair<std::string_view, std::string_view> next_line(std::string_view text) {
+  const auto end = text.find_first_of("\r\n");
+  if (end == std::string_view::npos) {
+    return {text, {}};
+  }
+  const std::size_t after = text.compare(end, 2, "\r\n") == 0 ? end + 2 : end + 1;
+  return {text.substr(0, end), text.substr(after)};
+}
+
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 enum class Section { none, title, left, right, banner };
 
@@ -80,11 +79,13 @@ class Parser {
 
   AdParse run(const std::string& text) {
     std::string_view rest = text;
+    if (rest.starts_with(byte_order_mark)) {
+      rest.remove_prefix(byte_order_mark.size());  // editors on Windows begin with one
+    }
     int number = 0;
     while (!rest.empty() && result_.error.empty()) {
-      const auto end = rest.find('\n');
-      const std::string_view line = rest.substr(0, end);
-      rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+      const auto [line, after] = next_line(rest);
+      rest = after;
       take(line, ++number);
     }
     if (result_.error.empty()) {
@@ -106,8 +107,8 @@ class Parser {
   }
 
   void take(std::string_view raw, int number) {
-    if (!is_utf8(raw)) {
-      return fail(number, "not UTF-8 text");
+    if (const std::string problem = utf8_problem(raw); !problem.empty()) {
+      return fail(number, problem);
     }
     const std::string_view line = trimmed(raw);
     if (!line.empty() && line.front() == '#') {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "tools/make_picture/ad_text.h"
 #include "tools/make_picture/cairo_handles.h"
 #include "tools/make_picture/font_faces.h"
 #include "tools/make_picture/nearest_colours.h"
@@ -106,18 +107,59 @@ std::string describe(Nudge nudge) {
   return text;
 }
 
+// The ad's lines split between their element's font and the fallback.
+struct AdTexts {
+  AdText title;
+  std::vector<AdText> left;
+  std::vector<AdText> right;
+  AdText banner;
+  std::string error;
+};
+
+AdTexts split_lines(const AdDescription& ad, const std::string& source_name,
+                    const FontLookup& blackletter, const FontLookup& terminal,
+                    const FontLookup& fallback) {
+  AdTexts texts;
+  const auto split = [&](const AdLine& line, const FontLookup& own, AdText& into) {
+    if (!texts.error.empty()) return;
+    AdTextSplit result = split_by_font(line, own, fallback);
+    if (!result.error.empty()) {
+      texts.error = source_name + ":" + std::to_string(line.source_line) + ": " + result.error;
+    }
+    into = std::move(result.line);
+  };
+  split(ad.title, blackletter, texts.title);
+  for (const auto& [lines, into] : {std::pair{&ad.left, &texts.left}, {&ad.right, &texts.right}}) {
+    into->resize(lines->size());
+    for (std::size_t i = 0; i < lines->size(); ++i) split((*lines)[i], terminal, (*into)[i]);
+  }
+  split(ad.banner, blackletter, texts.banner);
+  return texts;
+}
+
 }  // namespace
 
 Advertisement draw_advertisement(const AdDescription& ad, const std::string& source_name) {
   Advertisement result;
   const FontLookup blackletter = find_font("Blankenburg_UNZ1A", "fonts-blankenburg");
   const FontLookup terminal = find_font("Terminus (TTF)", "fonts-terminus");
-  for (const FontLookup* lookup : {&blackletter, &terminal}) {
+  const FontLookup fallback = find_font(fallback_family, fallback_package);
+  for (const FontLookup* lookup : {&blackletter, &terminal, &fallback}) {
     if (!lookup->error.empty()) {
       result.error = lookup->error;
       return result;
     }
   }
+  const AdTexts texts = split_lines(ad, source_name, blackletter, terminal, fallback);
+  if (!texts.error.empty()) {
+    result.error = texts.error;
+    return result;
+  }
+  // The title's and the banner's own errors are about their one line.
+  const auto at_line = [&](const AdText& line, const std::string& error) {
+    return error.empty() ? error
+                         : source_name + ":" + std::to_string(line.source_line) + ": " + error;
+  };
   const struct {
     const char* name;
     DrawElement draw;
@@ -125,7 +167,8 @@ Advertisement draw_advertisement(const AdDescription& ad, const std::string& sou
   } elements[] = {
       {"title",
        [&](cairo_t* c, Nudge n) {
-         return draw_title(c, blackletter.face.get(), ad.title.text, n.dx, n.dy);
+         return at_line(texts.title,
+                        draw_title(c, blackletter.face.get(), texts.title, n.dx, n.dy));
        },
        {24, 3, 8}},
       {"emblem",
@@ -137,16 +180,18 @@ Advertisement draw_advertisement(const AdDescription& ad, const std::string& sou
        {}},
       {"left block",
        [&](cairo_t* c, Nudge n) {
-         return draw_side_block(c, terminal.face.get(), ad.left, left_area, n.dy, source_name);
+         return draw_side_block(c, terminal.face.get(), texts.left, left_area, n.dy, source_name);
        },
        {0, 6, 6}},
       {"right block",
        [&](cairo_t* c, Nudge n) {
-         return draw_side_block(c, terminal.face.get(), ad.right, right_area, n.dy, source_name);
+         return draw_side_block(c, terminal.face.get(), texts.right, right_area, n.dy, source_name);
        },
        {0, 6, 6}},
       {"banner",
-       [&](cairo_t* c, Nudge) { return draw_banner(c, blackletter.face.get(), ad.banner); },
+       [&](cairo_t* c, Nudge) {
+         return at_line(texts.banner, draw_banner(c, blackletter.face.get(), texts.banner));
+       },
        {}},
   };
 

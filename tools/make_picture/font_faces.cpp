@@ -1,7 +1,6 @@
 #include "tools/make_picture/font_faces.h"
 
 #include <cairo-ft.h>
-#include <fontconfig/fontconfig.h>
 #include <strings.h>
 
 namespace bbsad {
@@ -29,9 +28,11 @@ FontLookup find_font(const std::string& family, const std::string& package) {
   FcChar8* found_family = nullptr;
   if (!found || FcPatternGetString(found.get(), FC_FAMILY, 0, &found_family) != FcResultMatch ||
       strcasecmp(reinterpret_cast<const char*>(found_family), family.c_str()) != 0) {
-    return {nullptr,
+    return {nullptr, family, nullptr,
             "the font \"" + family + "\" is not installed (Debian package " + package + ")"};
   }
+  FcCharSet* coverage = nullptr;
+  FcPatternGetCharSet(found.get(), FC_CHARSET, 0, &coverage);
   FcPatternDel(found.get(), FC_HINTING);
   FcPatternDel(found.get(), FC_HINT_STYLE);
   FcPatternDel(found.get(), FC_ANTIALIAS);
@@ -42,9 +43,13 @@ FontLookup find_font(const std::string& family, const std::string& package) {
   FcPatternAddBool(found.get(), FC_EMBEDDED_BITMAP, FcFalse);
   FontFace face(cairo_ft_font_face_create_for_pattern(found.get()));
   if (cairo_font_face_status(face.get()) != CAIRO_STATUS_SUCCESS) {
-    return {nullptr, "cairo cannot use the font \"" + family + "\""};
+    return {nullptr, family, nullptr, "cairo cannot use the font \"" + family + "\""};
   }
-  return {std::move(face), {}};
+  return {std::move(face),
+          family,
+          std::unique_ptr<FcCharSet, CharSetRelease>(coverage != nullptr ? FcCharSetCopy(coverage)
+                                                                         : nullptr),
+          {}};
 }
 
 void use_unhinted_fonts(cairo_t* context) {

@@ -1,14 +1,27 @@
 #pragma once
 
+#include <fontconfig/fontconfig.h>
+
+#include <memory>
 #include <string>
 
 #include "tools/make_picture/cairo_handles.h"
 
 namespace bbsad {
 
+struct CharSetRelease {
+  void operator()(FcCharSet* set) const { FcCharSetDestroy(set); }
+};
+
 struct FontLookup {
   FontFace face;
-  std::string error;  // empty when the face was found
+  std::string family;
+  std::unique_ptr<FcCharSet, CharSetRelease> coverage;  // the characters it has glyphs for
+  std::string error;                                    // empty when the face was found
+
+  [[nodiscard]] bool covers(char32_t character) const {
+    return coverage && FcCharSetHasChar(coverage.get(), character) != FcFalse;
+  }
 };
 
 // Finds an installed font by its family name through fontconfig. A missing

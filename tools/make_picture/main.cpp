@@ -1,7 +1,10 @@
-// bbsad-make-picture: draws an advertisement from its text description and
-// writes it as the show's picture, a 640x480 PNG indexed into the show's
-// colour table.
+// bbsad-make-picture: draws an advertisement from its text description, or
+// converts any artwork, and writes it as the show's picture: a 640x480 PNG
+// indexed into the show's colour table.
 
+#include <getopt.h>
+
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,13 +14,24 @@
 #include "platform/headless/screen_capture.h"
 #include "tools/make_picture/ad_description.h"
 #include "tools/make_picture/advertisement.h"
+#include "tools/make_picture/fitted_artwork.h"
+#include "tools/make_picture/own_colours.h"
 
 namespace {
 
 constexpr const char* usage =
     "usage: bbsad-make-picture DESCRIPTION OUTPUT.png\n"
+    "       bbsad-make-picture --from ARTWORK [--fill] [--dither] OUTPUT.png\n"
+    "\n"
     "Draws the advertisement that DESCRIPTION describes (see assets/ad.txt) and\n"
-    "writes it as a 640x480 8-bit indexed PNG in the show's colours.\n";
+    "writes it as a 640x480 8-bit indexed PNG in the show's colours.\n"
+    "\n"
+    "With --from, converts ARTWORK (PNG, JPEG, GIF, BMP, any size) instead: it is\n"
+    "scaled to fit above the fire (640x409, black around it), up to 64 colours of\n"
+    "its own are chosen for palette entries 192 to 255, and every pixel becomes\n"
+    "the nearest of those and of the fire's colours.\n"
+    "  --fill     cover the whole area, cropping what overhangs\n"
+    "  --dither   mix neighbouring pixels for the in-between shades (photos)\n";
 
 // Reads a whole file; on failure says why in error.
 std::string read_text(const std::string& path, std::string& error) {
@@ -44,19 +58,19 @@ int fail(const std::string& message) {
   return 1;
 }
 
-}  // namespace
+int write_picture(const std::string& path, const std::vector<std::uint8_t>& indices,
+                  const std::array<std::uint8_t, bbsad::EmulatedAdapter::dac_size>& palette) {
+  bbsad::ScreenCapture picture;
+  picture.indices = indices;
+  picture.palette = palette;
+  if (const std::string error = bbsad::write_indexed_png(path, picture); !error.empty()) {
+    return fail(error);
+  }
+  std::fprintf(stderr, "bbsad-make-picture: wrote %s\n", path.c_str());
+  return 0;
+}
 
-int main(int argc, char** argv) {
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(usage, stdout);
-    return 0;
-  }
-  if (argc != 3) {
-    std::fputs(usage, stderr);
-    return 2;
-  }
-  const std::string description_path = argv[1];
-  const std::string output_path = argv[2];
+int draw_from_description(const std::string& description_path, const std::string& output_path) {
   std::string error;
   const std::string text = read_text(description_path, error);
   if (!error.empty()) {
@@ -76,16 +90,74 @@ int main(int argc, char** argv) {
   for (const std::string& warning : ad.warnings) {
     std::fprintf(stderr, "bbsad-make-picture: warning: %s\n", warning.c_str());
   }
+  std::array<std::uint8_t, bbsad::EmulatedAdapter::dac_size> palette{};
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    palette[i] = bbsad::EmulatedAdapter::expand_level(bbsad::colour_table.levels[i]);
+  }
+  return write_picture(output_path, ad.indices, palette);
+}
 
-  bbsad::ScreenCapture picture;
-  picture.indices = ad.indices;
-  for (std::size_t i = 0; i < picture.palette.size(); ++i) {
-    picture.palette[i] = bbsad::EmulatedAdapter::expand_level(bbsad::colour_table.levels[i]);
+int convert_artwork(const std::string& artwork_path, bbsad::Fit fit, bool dither,
+                    const std::string& output_path) {
+  const bbsad::FittedArtwork art = bbsad::fit_artwork(artwork_path, fit);
+  if (!art.error.empty()) {
+    return fail(art.error);
   }
-  error = bbsad::write_indexed_png(output_path, picture);
-  if (!error.empty()) {
-    return fail(error);
+  const bbsad::OwnColourPicture picture = bbsad::choose_own_colours(art.rgb, dither);
+  if (!picture.error.empty()) {
+    return fail(artwork_path + ": " + picture.error);
   }
-  std::fprintf(stderr, "bbsad-make-picture: wrote %s\n", output_path.c_str());
-  return 0;
+  return write_picture(output_path, picture.indices, picture.palette);
+}
+
+int usage_error(const char* message) {
+  std::fprintf(stderr, "bbsad-make-picture: %s\n%s", message, usage);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  enum : int { from = 256, fill, dither };
+  const option options[] = {
+      {"from", required_argument, nullptr, from},
+      {"fill", no_argument, nullptr, fill},
+      {"dither", no_argument, nullptr, dither},
+      {"help", no_argument, nullptr, 'h'},
+      {nullptr, 0, nullptr, 0},
+  };
+  std::string artwork_path;
+  bbsad::Fit fit = bbsad::Fit::whole;
+  bool dithered = false;
+  bool fit_given = false;
+  opterr = 0;
+  for (int choice = 0; (choice = getopt_long(argc, argv, "+h", options, nullptr)) != -1;) {
+    switch (choice) {
+      case 'h':
+        std::fputs(usage, stdout);
+        return 0;
+      case from:
+        artwork_path = optarg;
+        break;
+      case fill:
+        fit = bbsad::Fit::fill;
+        fit_given = true;
+        break;
+      case dither:
+        dithered = true;
+        fit_given = true;
+        break;
+      default:
+        return usage_error(optopt == from ? "--from needs the artwork's file name"
+                                          : "unknown option");
+    }
+  }
+  const int operands = argc - optind;
+  if (artwork_path.empty()) {
+    if (fit_given) return usage_error("--fill and --dither go with --from");
+    if (operands != 2) return usage_error("needs DESCRIPTION and OUTPUT.png");
+    return draw_from_description(argv[optind], argv[optind + 1]);
+  }
+  if (operands != 1) return usage_error("--from needs exactly one OUTPUT.png");
+  return convert_artwork(artwork_path, fit, dithered, argv[optind]);
 }

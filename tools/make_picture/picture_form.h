@@ -13,6 +13,10 @@ struct Band {
   [[nodiscard]] constexpr int rows() const { return bottom - top + 1; }
 };
 
+// Imported artwork fills rows 0..408, the widest rectangle above the fire
+// (row 409 is the fire's from column 384 on).
+inline constexpr int artwork_height = 409;
+
 inline constexpr Band title_band{30, 194};
 inline constexpr Band middle_band{196, 366};
 inline constexpr Band banner_band{379, 403};

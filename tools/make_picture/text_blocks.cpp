@@ -18,8 +18,8 @@ constexpr double block_line_height = 20;
 
 // Red lettering, bright at the top of each line and darker at its foot,
 // over a dark red shadow. bold draws each line twice a pixel apart.
-void paint_lettering(cairo_t* context, const std::string& text, double x, double baseline,
-                     double ascent, double descent, double shadow, bool bold) {
+void paint_lettering(cairo_t* context, const AdText& text, double x, double baseline, double ascent,
+                     double descent, double shadow, bool bold) {
   const double widths = bold ? 2 : 1;
   cairo_save(context);
   for (int pass = 0; pass < 2; ++pass) {
@@ -27,7 +27,7 @@ void paint_lettering(cairo_t* context, const std::string& text, double x, double
     cairo_new_path(context);
     for (int k = 0; k < widths; ++k) {
       cairo_move_to(context, x + offset + k, baseline + offset);
-      cairo_text_path(context, text.c_str());
+      ad_text_path(context, text);
     }
     if (pass == 0) {
       set_red(context, 13);
@@ -47,7 +47,7 @@ void paint_lettering(cairo_t* context, const std::string& text, double x, double
 }  // namespace
 
 std::string draw_side_block(cairo_t* context, cairo_font_face_t* face,
-                            const std::vector<AdLine>& lines, const BlockArea& area, int dy,
+                            const std::vector<AdText>& lines, const BlockArea& area, int dy,
                             const std::string& source_name) {
   cairo_save(context);
   cairo_set_font_face(context, face);
@@ -61,12 +61,11 @@ std::string draw_side_block(cairo_t* context, cairo_font_face_t* face,
   const double top = std::floor(band.top + (band.rows() - height) / 2) + dy;
   const double room = area.right - area.left;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const AdLine& line = lines[i];
+    const AdText& line = lines[i];
     if (line.text.empty()) {
       continue;
     }
-    cairo_text_extents_t extents{};
-    cairo_text_extents(context, line.text.c_str(), &extents);
+    const cairo_text_extents_t extents = ad_text_extents(context, line);
     const double width = extents.x_advance + 1;  // the bold pass adds a pixel
     if (width > room) {
       cairo_restore(context);
@@ -78,13 +77,13 @@ std::string draw_side_block(cairo_t* context, cairo_font_face_t* face,
     const double baseline =
         top + block_line_height * static_cast<double>(i) +
         std::round((block_line_height - (font.ascent + font.descent)) / 2 + font.ascent);
-    paint_lettering(context, line.text, x, baseline, font.ascent, font.descent, 1, true);
+    paint_lettering(context, line, x, baseline, font.ascent, font.descent, 1, true);
   }
   cairo_restore(context);
   return {};
 }
 
-std::string draw_banner(cairo_t* context, cairo_font_face_t* face, const AdLine& banner) {
+std::string draw_banner(cairo_t* context, cairo_font_face_t* face, const AdText& banner) {
   const auto& band = picture_form::banner_band;
   constexpr double margin = 12;
   constexpr double max_stretch = 1.3;
@@ -92,16 +91,20 @@ std::string draw_banner(cairo_t* context, cairo_font_face_t* face, const AdLine&
   constexpr TextBox box{margin, band.top, picture_form::width - 2 * margin, band.rows() - 2};
   cairo_save(context);
   cairo_set_font_face(context, face);
-  const TextFit fit = fit_text(context, banner.text, box, max_stretch);
+  const TextFit fit = fit_text(context, banner, box, max_stretch);
   if (fit.draws_nothing) {
     cairo_restore(context);
     return "the banner \"" + banner.text + "\" draws nothing in the banner font";
   }
+  if (std::string error = check_legible(fit, "banner"); !error.empty()) {
+    cairo_restore(context);
+    return error;
+  }
   cairo_rectangle(context, 0, band.top, picture_form::width, band.rows());
   cairo_clip(context);
   use_fit(context, fit);
-  paint_lettering(context, banner.text, 0, 0, fit.baseline - fit.ink_top,
-                  fit.ink_bottom - fit.baseline, 1, false);
+  paint_lettering(context, banner, 0, 0, fit.baseline - fit.ink_top, fit.ink_bottom - fit.baseline,
+                  1, false);
   cairo_restore(context);
   return {};
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/make_picture/ad_description.h"
+#include "tools/make_picture/ad_text.h"
 
 namespace bbsad {
 
@@ -20,11 +20,11 @@ struct BlockArea {
 // rows, nudged down by dy. A line wider than its area is an error naming
 // source_name and the line; otherwise returns empty.
 std::string draw_side_block(cairo_t* context, cairo_font_face_t* face,
-                            const std::vector<AdLine>& lines, const BlockArea& area, int dy,
+                            const std::vector<AdText>& lines, const BlockArea& area, int dy,
                             const std::string& source_name);
 
 // Draws the banner as large as fits in its rows, centred. Returns an error
 // text, or empty.
-std::string draw_banner(cairo_t* context, cairo_font_face_t* face, const AdLine& banner);
+std::string draw_banner(cairo_t* context, cairo_font_face_t* face, const AdText& banner);
 
 }  // namespace bbsad

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tools/make_picture/ad_text.h"
+
 namespace bbsad {
 
 // A box in pixels for a line of text to fill.
@@ -21,11 +23,19 @@ struct TextFit {
   double stretch = 1;
   double ink_top = 0;  // rows of the ink as fitted
   double ink_bottom = 0;
+  double cap_height = 0;  // how tall a capital H of the own font is drawn
   bool draws_nothing = false;
 };
 
-// Fits text in the context's current font face.
-TextFit fit_text(cairo_t* context, const std::string& text, const TextBox& box, double max_stretch);
+// Fits text in the context's current font face (and the fallback's).
+TextFit fit_text(cairo_t* context, const AdText& text, const TextBox& box, double max_stretch);
+
+// Capitals shorter than this are too small to read on the screen.
+inline constexpr double legible_cap_height = 12;
+
+// Empty when the fit's capitals are tall enough to read; otherwise says so
+// of the element ("title", "banner").
+std::string check_legible(const TextFit& fit, const char* element);
 
 // Sets the context's font size and matrix so that text drawn from the
 // origin lands where the fit says, nudged by dx and dy pixels.

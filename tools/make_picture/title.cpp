@@ -53,21 +53,25 @@ Gradient paint_for(double ink_top, double ink_bottom) {
 
 }  // namespace
 
-std::string draw_title(cairo_t* context, cairo_font_face_t* face, const std::string& text, int dx,
+std::string draw_title(cairo_t* context, cairo_font_face_t* face, const AdText& text, int dx,
                        int dy) {
   cairo_save(context);
   cairo_set_font_face(context, face);
   const TextFit fit = fit_text(context, text, letters_box, max_stretch);
   if (fit.draws_nothing) {
     cairo_restore(context);
-    return "the title \"" + text + "\" draws nothing in the title font";
+    return "the title \"" + text.text + "\" draws nothing in the title font";
+  }
+  if (std::string error = check_legible(fit, "title"); !error.empty()) {
+    cairo_restore(context);
+    return error;
   }
   use_fit(context, fit, dx, dy);
   cairo_move_to(context, 0, 0);
-  cairo_text_path(context, text.c_str());
+  ad_text_path(context, text);
   cairo_identity_matrix(context);  // the letters' path from here on is in pixels
   const Path letters(cairo_copy_path(context));
-  const std::vector<Drip> drips = drips_under(letters, seed_of(text));
+  const std::vector<Drip> drips = drips_under(letters, seed_of(text.text));
 
   // Letters and drips are filled one after the other, as their outlines
   // may wind opposite ways where they meet.

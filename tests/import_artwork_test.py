@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""bbsad-make-picture --from turns any artwork into a checked picture in up
+to 64 colours of its own: RGB and RGBA PNG, JPEG, GIF, BMP and a foreign
+indexed PNG, fitted above the fire or cropped to fill it, with or without
+dithering; the headless host then shows it in those colours."""
+
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+
+import picture_checks
+
+parser = argparse.ArgumentParser()
+parser.add_argument("--generator", required=True)
+parser.add_argument("--checker", required=True)
+parser.add_argument("--bbsad", required=True)
+args = parser.parse_args()
+failures = []
+WIDTH, AREA = 640, 409
+
+
+def run(*command):
+    return subprocess.run(command, capture_output=True, text=True)
+
+
+def artwork(width, height):
+    """Green on the left, purple on the right, a grey ramp running down."""
+    pixels = bytearray()
+    for y in range(height):
+        grey = 255 * y // (height - 1)
+        for x in range(width):
+            if x < width // 3:
+                pixels += bytes((20, 200, 40))
+            elif x < 2 * width // 3:
+                pixels += bytes((150, 30, 170))
+            else:
+                pixels += bytes((grey, grey, grey))
+    return pixels
+
+
+def colour_at(picture, x, y):
+    _, _, palette, indices = picture
+    index = indices[WIDTH * y + x]
+    return tuple(palette[3 * index:3 * index + 3])
+
+
+def near(colour, wanted, tolerance=12):
+    return all(abs(a - b) <= tolerance for a, b in zip(colour, wanted))
+
+
+def convert(work, name, source, *options):
+    """Makes `name` with the generator; returns the picture read back, or None."""
+    out = os.path.join(work, name + ".png")
+    made = run(args.generator, "--from", source, *options, out)
+    if made.returncode != 0:
+        failures.append(f"{name}: the generator fails: {made.stderr.strip()}")
+        return None
+    checked = run(args.checker, out)
+    if checked.returncode != 0 or "(0 warnings)" not in checked.stdout:
+        failures.append(f"{name}: not a clean picture: {checked.stderr.strip()} {checked.stdout}")
+        return None
+    picture = picture_checks.read_indexed_png(out)
+    if not any(index >= 192 for index in picture[3]):
+        failures.append(f"{name}: uses none of its own colours")
+    shot = os.path.join(work, name + "-shown.png")
+    shown = run(args.bbsad, "--headless", "--frames", "0", "--picture", out, "--png", shot)
+    if shown.returncode != 0 or picture_checks.read_indexed_png(shot)[2] != picture[2]:
+        failures.append(f"{name}: the headless host does not show its colours")
+    return picture
+
+
+with tempfile.TemporaryDirectory() as work:
+    source = os.path.join(work, "wide.png")  # 2:1, so 640x320 with bars above and below
+    picture_checks.write_png(source, 800, 400, artwork(800, 400), channels=3)
+    for kind in ("jpg", "gif", "bmp"):
+        made = run("convert", source, os.path.join(work, "wide." + kind))
+        if made.returncode != 0:
+            failures.append(f"cannot make the {kind} fixture: {made.stderr}")
+
+    for name in ("wide.png", "wide.jpg", "wide.gif", "wide.bmp"):
+        picture = convert(work, name, os.path.join(work, name))
+        if picture is None:
+            continue
+        # Fitted: 640x320 from row 44; black bars above, below, and from row 409 on.
+        for y in (0, 43, 364, 408, 409, 479):
+            if any(picture[3][WIDTH * y:WIDTH * (y + 1)]):
+                failures.append(f"{name}: row {y} is not black")
+        if not near(colour_at(picture, 100, 200), (20, 200, 40), 16 if "gif" not in name else 24):
+            failures.append(f"{name}: green shows as {colour_at(picture, 100, 200)}")
+        if not near(colour_at(picture, 320, 200), (150, 30, 170), 16):
+            failures.append(f"{name}: purple shows as {colour_at(picture, 320, 200)}")
+
+    # Filled: the 2:1 artwork covers the area, its sides cropped.
+    filled = convert(work, "filled", source, "--fill")
+    if filled and (not all(filled[3][:WIDTH * AREA][k] for k in range(0, WIDTH * AREA, 997))
+                   or not near(colour_at(filled, 5, 5), (20, 200, 40), 16)):
+        failures.append("--fill leaves black in the area or keeps the wrong part")
+
+    # A smooth ramp: without dithering each row is a few runs of one colour,
+    # with it the neighbours mix.
+    ramp = os.path.join(work, "ramp.png")
+    picture_checks.write_png(ramp, 640, 409, bytes(
+        value for y in range(409) for x in range(640)
+        for value in (x * 255 // 639, 128, 255 - x * 255 // 639)), channels=3)
+    changes = {}
+    for name, options in (("plain", ()), ("dithered", ("--dither",))):
+        picture = convert(work, name, ramp, *options)
+        if picture:
+            row = picture[3][WIDTH * 200:WIDTH * 201]
+            changes[name] = sum(a != b for a, b in zip(row, row[1:]))
+    if len(changes) == 2 and not (changes["plain"] < 80 and changes["dithered"] > 3 * changes["plain"]):
+        failures.append(f"--dither changes the ramp's colour {changes} times along a row")
+
+    # Transparent parts lie on black.
+    clear = os.path.join(work, "clear.png")
+    picture_checks.write_png(clear, 64, 41, bytes(
+        v for y in range(41) for x in range(64)
+        for v in ((250, 120, 0, 255) if x < 32 else (250, 120, 0, 0))), channels=4)
+    picture = convert(work, "clear", clear)
+    if picture and (colour_at(picture, 600, 200) != (0, 0, 0)
+                    or not near(colour_at(picture, 100, 200), (250, 120, 0), 16)):
+        failures.append("a transparent part does not come out black beside an opaque orange")
+
+    # A picture in a palette of its own (blue to pink in entries 0..255):
+    # refused as it is, converted by --from into its own colours.
+    foreign = os.path.join(work, "foreign.png")
+    palette = bytes(v for i in range(256) for v in (i, 40, 255 - i))
+    picture_checks.write_png(foreign, 640, 480, bytes(
+        (x * 256 // 640) if y < 400 else 0 for y in range(480) for x in range(640)), palette)
+    if run(args.checker, foreign).returncode != 1:
+        failures.append("the checker takes a foreign palette")
+    picture = convert(work, "foreign", foreign)  # 545x409 from column 47
+    if picture and not near(colour_at(picture, 320, 200), (128, 40, 127), 16):
+        failures.append(f"the foreign picture's middle shows as {colour_at(picture, 320, 200)}")
+
+    for wanted, command in (
+            ((1, "cannot read"), [args.generator, "--from", os.path.join(work, "none.png"), "x.png"]),
+            ((1, "cannot read"), [args.generator, "--from", args.generator, "x.png"]),
+            ((2, "--fill and --dither go with --from"), [args.generator, "--fill", "a", "b"]),
+            ((2, "exactly one OUTPUT.png"), [args.generator, "--from", source]),
+            ((2, "--from needs"), [args.generator, "--from"])):
+        result = run(*command)
+        if result.returncode != wanted[0] or wanted[1] not in result.stderr:
+            failures.append(f"{command[1:]}: exit {result.returncode}, {result.stderr.strip()}")
+
+for failure in failures:
+    print("FAIL:", failure, file=sys.stderr)
+if not failures:
+    print("importing artwork: all checks passed")
+sys.exit(1 if failures else 0)
