@@ -65,6 +65,17 @@ xdotool key --window "$id" space; sleep 0.5
 kill -0 "$pid" 2>/dev/null || fail "a space bar press ended the show"
 kill -TERM "$pid"; wait "$pid"; status=$?
 [ "$status" = 0 ] || fail "exit $status after SIGTERM"
+
+# A window destroyed by another client ends the show through its normal
+# shutdown too (Xlib would end the program with 1 at the next error).
+"$bbsad" --scale 1 & pid=$!
+id=$(window_of) || fail "no third window"
+sleep 0.3
+xdotool windowclose "$id"
+for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && { fail "still running after its window was destroyed"; kill "$pid"; }
+wait "$pid"; status=$?
+[ "$status" = 0 ] || fail "exit $status after the window was destroyed from outside"
 exit $((failures > 0))
 SESSION
 

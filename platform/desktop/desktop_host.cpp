@@ -13,6 +13,7 @@
 
 #include "platform/desktop/scan_codes.h"
 #include "platform/desktop/screenshot_saver.h"
+#include "platform/desktop/window_loss.h"
 #include "platform/emulated/show_session.h"
 #include "platform/emulated/true_colour_frame.h"
 #include "platform/headless/screen_capture.h"
@@ -75,6 +76,7 @@ class WindowHost final : public CardHost {
   std::optional<TrueColourFrame> frame_;
   SDL_Surface* converted_ = nullptr;  // the 32-bit copy, when needed
   ScreenshotSaver screenshots_;
+  WindowLossWatch loss_watch_;
 };
 
 int WindowHost::initial_scale() const {
@@ -116,6 +118,7 @@ bool WindowHost::open() {
   } else {
     frame_.emplace(argb8888);
   }
+  loss_watch_.start(window_);
   SDL_ShowCursor(SDL_DISABLE);
   return true;
 }
@@ -123,6 +126,7 @@ bool WindowHost::open() {
 void WindowHost::close() {
   if (converted_ != nullptr) SDL_FreeSurface(converted_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
+  loss_watch_.stop();
   converted_ = nullptr;
   window_ = nullptr;
   if (video_ready_) SDL_Quit();
@@ -146,7 +150,7 @@ SDL_Surface* WindowHost::drawing_surface(SDL_Surface* window_surface) {
 // The changed rows to the window at the largest whole multiple of 640x480
 // that fits, centred, with the bars black, and only they go to the display.
 void WindowHost::present(const EmulatedAdapter& card) {
-  if (window_ == nullptr) return;
+  if (window_ == nullptr || WindowLossWatch::window_lost()) return;
   TrueColourFrame::Rows rows = frame_->changes(card);
   SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made anew after a resize
   SDL_Surface* target = surface != nullptr ? drawing_surface(surface) : nullptr;
@@ -209,9 +213,9 @@ void WindowHost::handle_events(EmulatedAdapter& card) {
       card.deliver_scan_code(down ? key.code : static_cast<std::uint8_t>(key.code | 0x80));
     }
   }
-  // A close request ends the show through its own stop test, as if Esc
-  // were held down from now on.
-  if (closing_) card.deliver_scan_code(escape_make_code);
+  // A close request, or the window destroyed from outside, ends the show
+  // through its own stop test, as if Esc were held down from now on.
+  if (closing_ || WindowLossWatch::window_lost()) card.deliver_scan_code(escape_make_code);
 }
 
 }  // namespace
