@@ -10,11 +10,8 @@ for extra in "$root"/scripts/packages/*.txt; do
   [[ " ${lists[*]} " == *" $name "* ]] || lists+=("$name")
 done
 "$root/scripts/install-deps.sh" "${lists[@]}"
-# playwright-core for the browser test, as package-lock.json pins it. It
-# drives the machine's own Chromium and downloads no browser.
-if [ ! "$root/node_modules/.package-lock.json" -nt "$root/package-lock.json" ]; then
-  (cd "$root" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund)
-fi
+# The web page's PNG decoder and the browser test's packages, from npm.
+"$root/scripts/npm-deps.sh"
 jobs=$(nproc)
 
 cmake -S "$root" -B "$root/build" -G Ninja -DBBSAD_WERROR=ON > /dev/null

@@ -9,6 +9,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 checker=${1:-}
 "$root/scripts/install-deps.sh" web
+"$root/scripts/npm-deps.sh"   # fast-png, which the page ships
 if [ -z "$checker" ]; then
   "$root/scripts/install-deps.sh" build
   [ -f "$root/build/CMakeCache.txt" ] || cmake -S "$root" -B "$root/build" -G Ninja > /dev/null

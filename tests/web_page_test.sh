@@ -5,4 +5,4 @@
 set -euo pipefail
 root=$1 bbsad=$2 checker=$3
 site=$("$root/scripts/web-build.sh" "$checker" | tail -n 1)
-exec node "$root/tests/web_page_test.mjs" "$bbsad" "$site"
+exec node "$root/tests/web_page_test.mjs" "$bbsad" "$site" "$root/assets/ad.txt"

@@ -12,6 +12,11 @@
 namespace bbsad {
 namespace {
 
+static_assert(png_greyscale == PNG_COLOR_TYPE_GRAY && png_rgb == PNG_COLOR_TYPE_RGB &&
+              png_indexed == PNG_COLOR_TYPE_PALETTE &&
+              png_greyscale_alpha == PNG_COLOR_TYPE_GRAY_ALPHA &&
+              png_rgba == PNG_COLOR_TYPE_RGB_ALPHA);
+
 constexpr std::size_t max_file_size = 64u << 20;  // far beyond any real 640x480 picture
 constexpr png_alloc_size_t max_chunk_size = 4u << 20;
 
@@ -38,74 +43,9 @@ void on_error(png_structp png, png_const_charp message) {
 
 void on_warning(png_structp /*png*/, png_const_charp /*message*/) {}
 
-const char* colour_type_name(int colour_type) {
-  switch (colour_type) {
-    case PNG_COLOR_TYPE_GRAY:
-      return "greyscale";
-    case PNG_COLOR_TYPE_GRAY_ALPHA:
-      return "greyscale with alpha";
-    case PNG_COLOR_TYPE_RGB:
-      return "RGB";
-    case PNG_COLOR_TYPE_RGB_ALPHA:
-      return "RGBA";
-    case PNG_COLOR_TYPE_PALETTE:
-      return "indexed";
-    default:
-      return "of an unknown colour type";
-  }
-}
-
-std::string at(std::size_t offset) {
-  return "x=" + std::to_string(offset % Picture::width) +
-         ", y=" + std::to_string(offset / Picture::width);
-}
-
 // Rows go straight into the pieces: linear offset k is piece k / 64 KiB.
 std::uint8_t* pixel_address(Picture& picture, std::size_t offset) {
   return &picture.pieces[offset / Picture::piece_size][offset % Picture::piece_size];
-}
-
-std::string hex(const std::uint8_t* rgb) {
-  char text[8];
-  std::snprintf(text, sizeof text, "#%02X%02X%02X", rgb[0], rgb[1], rgb[2]);
-  return text;
-}
-
-// The DAC keeps the top six bits of each 8-bit level.
-constexpr std::uint8_t dac_level(png_byte level) {
-  return static_cast<std::uint8_t>(level >> 2);
-}
-
-// Entries 0..191 must be the fire's ramp, since the fire's heat values are
-// shown through them; entries 192..255 are the picture's own colours (black
-// where the palette is shorter).
-void read_palette(const png_color* palette, int count, ColourTable& colours, std::string& error) {
-  constexpr const char* hint =
-      ": entries 0 to 191 are the fire's colours (bbsad-make-picture --from converts a picture "
-      "with colours of its own)";
-  const auto entries = static_cast<std::size_t>(std::max(count, 0));
-  if (entries < ColourTable::fire_entries) {
-    error =
-        "its palette has " + std::to_string(entries) + " entries, but needs the fire's 192" + hint;
-    return;
-  }
-  std::memset(colours.levels, 0, sizeof colours.levels);
-  for (std::size_t entry = 0; entry < entries; ++entry) {
-    const png_color& c = palette[entry];
-    const std::uint8_t given[3] = {c.red, c.green, c.blue};
-    std::uint8_t* levels = colours.levels + 3 * entry;
-    const std::uint8_t* fire_levels = colour_table.levels + 3 * entry;
-    for (std::size_t k = 0; k < 3; ++k) levels[k] = dac_level(given[k]);
-    if (entry < ColourTable::fire_entries && !std::equal(levels, levels + 3, fire_levels)) {
-      std::uint8_t fire[3];
-      for (std::size_t k = 0; k < 3; ++k) {
-        fire[k] = static_cast<std::uint8_t>(fire_levels[k] << 2 | fire_levels[k] >> 4);
-      }
-      error = "palette entry " + std::to_string(entry) + " is " + hex(given) + ", not the fire's " +
-              hex(fire) + hint;
-      return;
-    }
-  }
 }
 
 // libpng reports errors by longjmp, so this frame holds nothing that needs
@@ -122,19 +62,22 @@ bool decode_rows(png_structp png, png_infop info, Picture& picture, ColourTable&
   int colour_type = 0;
   int interlace = 0;
   png_get_IHDR(png, info, &width, &height, &depth, &colour_type, &interlace, nullptr, nullptr);
-  if (width != Picture::width || height != Picture::height) {
-    error = "is " + std::to_string(width) + "x" + std::to_string(height) + ", not 640x480";
-    return true;
-  }
-  if (colour_type != PNG_COLOR_TYPE_PALETTE || depth != 8) {
-    error = std::string("is ") + colour_type_name(colour_type) + " with " + std::to_string(depth) +
-            "-bit samples, not an 8-bit indexed (palette) PNG";
+  error = header_error({width, height, depth, colour_type});
+  if (!error.empty()) {
     return true;
   }
   png_colorp palette = nullptr;
   int palette_size = 0;
   png_get_PLTE(png, info, &palette, &palette_size);
-  read_palette(palette, palette_size, colours, error);
+  std::uint8_t rgb[3 * ColourTable::entries];
+  const auto entries =
+      std::min(static_cast<std::size_t>(std::max(palette_size, 0)), ColourTable::entries);
+  for (std::size_t entry = 0; entry < entries; ++entry) {
+    rgb[3 * entry] = palette[entry].red;
+    rgb[3 * entry + 1] = palette[entry].green;
+    rgb[3 * entry + 2] = palette[entry].blue;
+  }
+  error = read_palette(rgb, entries, colours);
   if (!error.empty()) {
     return true;
   }
@@ -157,31 +100,6 @@ bool decode_rows(png_structp png, png_infop info, Picture& picture, ColourTable&
   return true;
 }
 
-void check_areas(const Picture& picture, const std::string& name, PictureCheck& check) {
-  constexpr std::size_t frame_size = Picture::width * Picture::height;
-  for (std::size_t offset = Picture::area_end; offset < frame_size; ++offset) {
-    const std::uint8_t index =
-        picture.pieces[offset / Picture::piece_size][offset % Picture::piece_size];
-    if (index != 0) {
-      check.error = "pixel at " + at(offset) + " is index " + std::to_string(index) +
-                    ", but everything from row 409, column 384 on belongs to the fire and must "
-                    "be index 0";
-      return;
-    }
-  }
-  for (std::size_t piece = 0; piece + 1 < Picture::piece_count; ++piece) {
-    for (std::size_t byte = Picture::piece_pixels; byte < Picture::piece_size; ++byte) {
-      if (picture.pieces[piece][byte] != 0) {
-        check.warnings.push_back(name + ": warning: pixel at " +
-                                 at(piece * Picture::piece_size + byte) + " is index " +
-                                 std::to_string(picture.pieces[piece][byte]) +
-                                 " but will not show: the last four bytes of each 64 KiB bank "
-                                 "are never written");
-      }
-    }
-  }
-}
-
 }  // namespace
 
 PictureCheck decode_picture(const std::uint8_t* bytes, std::size_t size, const std::string& name,
@@ -189,7 +107,7 @@ PictureCheck decode_picture(const std::uint8_t* bytes, std::size_t size, const s
   PictureCheck check;
   std::memset(&picture, 0, sizeof picture);
   colours = colour_table;
-  if (size < 8 || png_sig_cmp(bytes, 0, 8) != 0) {
+  if (!has_png_signature(bytes, size)) {
     check.error = name + ": not a PNG file";
     return check;
   }
@@ -215,7 +133,6 @@ PictureCheck decode_picture(const std::uint8_t* bytes, std::size_t size, const s
     check.error = name + ": " + shape_error;
   } else {
     check_areas(picture, name, check);
-    if (!check.ok()) check.error = name + ": " + check.error;
   }
   if (!check.ok()) {
     std::memset(&picture, 0, sizeof picture);

@@ -6,18 +6,9 @@
 #include <vector>
 
 #include "artwork/picture.h"
+#include "platform/files/picture_checks.h"
 
 namespace bbsad {
-
-// What reading a picture file found. A file that is not a 640x480 8-bit
-// indexed PNG, whose palette's entries 0..191 are not the fire's colours,
-// or that has anything but index 0 outside the picture area, is an error;
-// pixels that will never show are warnings.
-struct PictureCheck {
-  std::string error;  // empty when the picture can be used
-  std::vector<std::string> warnings;
-  [[nodiscard]] bool ok() const { return error.empty(); }
-};
 
 // Decodes PNG bytes into picture (its pieces laid out as the screen's
 // banks; the bytes past the frame in piece 4 are 0) and colours (the fire's

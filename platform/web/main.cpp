@@ -1,18 +1,21 @@
 #include <memory>
 
-#include "artwork/picture.h"
 #include "platform/emulated/show_session.h"
 #include "platform/web/page_host.h"
+#include "platform/web/picture_preview.h"
 
 // The show runs again and again: each run is the program started afresh,
 // on a new card with the field all zero and the generator at its start, and
 // after Esc the text screen waits for the click or key that starts the next.
+// A picture the visitor previews ends the running show (the page host holds
+// Esc down for it) and starts the next with it at once.
 int main() {
+  namespace preview = bbsad::picture_preview;
   for (;;) {
     bbsad::PageHost host;
     const auto session = std::make_unique<bbsad::ShowSession>(
-        host, bbsad::Artwork{bbsad::built_in_picture, bbsad::built_in_colour_table});
+        host, bbsad::Artwork{preview::picture(), preview::colours()});
     session->run();
-    bbsad::PageHost::wait_for_restart();
+    if (!preview::take_waiting()) bbsad::PageHost::wait_for_restart();
   }
 }

@@ -3,6 +3,11 @@
 #include <emscripten.h>
 #include <emscripten/em_js.h>
 
+#include <algorithm>
+
+#include "platform/emulated/retrace_clock.h"
+#include "platform/web/picture_preview.h"
+
 // The page's side of the host (page.js). Only these functions cross over.
 // clang-format off
 EM_JS(int, page_hold_frame, (), { return Module.page.holdFrame; });
@@ -14,51 +19,48 @@ EM_JS(void, page_present, (const unsigned char* rgba, int size, int first_row, i
 EM_JS(int, page_take_scan_code, (), { return Module.page.takeScanCode(); });
 EM_JS(void, page_text_mode, (), { Module.page.textMode(); });
 EM_ASYNC_JS(void, page_hold, (), { await Module.page.hold(); });
+EM_ASYNC_JS(double, page_animation_frame_ms, (), { return await Module.page.animationFrame(); });
 EM_ASYNC_JS(void, page_wait_for_restart, (), { await Module.page.restartRequested(); });
 // clang-format on
 
 namespace bbsad {
 namespace {
 
-constexpr std::uint64_t ns_per_ms = 1'000'000;
-
-// The page's monotonic clock (performance.now) in nanoseconds.
-std::int64_t page_time_ns() {
-  return static_cast<std::int64_t>(emscripten_get_now() * static_cast<double>(ns_per_ms));
-}
+constexpr double ns_per_ms = 1e6;
 
 }  // namespace
 
-PageHost::PageHost()
-    : hold_frame_(page_hold_frame()), unpaced_(hold_frame_ >= 0), offset_ns_(-page_time_ns()) {
+PageHost::PageHost() : hold_frame_(page_hold_frame()), unpaced_(hold_frame_ >= 0) {
   page_begin_show();
 }
 
 std::uint64_t PageHost::now_ns() {
-  if (unpaced_) return virtual_ns_;
-  const std::int64_t now = page_time_ns() + offset_ns_;
-  return now > 0 ? static_cast<std::uint64_t>(now) : 0;
+  return clock_ns_;
 }
 
 void PageHost::idle_until(std::uint64_t t_ns) {
-  if (unpaced_) {
-    virtual_ns_ = t_ns;
-    return;
+  // The card lives through every moment up to the display's: after a slow
+  // animation frame it runs the frames it missed without waiting.
+  while (!unpaced_ && display_ns_ < t_ns) {
+    display_ns_ += static_cast<std::uint64_t>(page_animation_frame_ms() * ns_per_ms + 0.5);
   }
-  // A timer may wake a little early; sleep again for the rest.
-  for (std::uint64_t now = now_ns(); now < t_ns; now = now_ns()) {
-    emscripten_sleep(static_cast<unsigned>((t_ns - now + ns_per_ms - 1) / ns_per_ms));
-  }
+  clock_ns_ = std::max(clock_ns_, t_ns);
 }
 
 void PageHost::retrace_began(EmulatedAdapter& card) {
   if (unpaced_) {
     // Nothing is shown on the way to the held frame; nothing could be seen.
     if (card.retraces_seen() == static_cast<std::uint64_t>(hold_frame_)) hold(card);
-    return;
+  } else {
+    // When the display's frame has passed the next retrace too, this frame
+    // would never be seen: only the last of the frames it runs is drawn.
+    const std::uint64_t next =
+        retrace_clock::retrace_start(retrace_clock::retrace_number(clock_ns_) + 1);
+    if (next > display_ns_) present(card);
+    take_scan_codes(card);
   }
-  present(card);
-  take_scan_codes(card);
+  // A previewed picture ends this show at the stop test that follows.
+  if (picture_preview::waiting()) card.deliver_scan_code(escape_make_code);
 }
 
 void PageHost::text_mode_set(EmulatedAdapter& /*card*/) {
@@ -80,8 +82,8 @@ void PageHost::wait_for_restart() {
 void PageHost::hold(EmulatedAdapter& card) {
   present(card);
   page_hold();
-  // From here on the clock is the page's, going on from the held moment.
-  offset_ns_ = static_cast<std::int64_t>(virtual_ns_) - page_time_ns();
+  // From here on the clock goes on from the held moment with the display.
+  display_ns_ = clock_ns_;
   unpaced_ = false;
   take_scan_codes(card);
 }

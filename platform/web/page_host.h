@@ -11,10 +11,14 @@ namespace bbsad {
 // The software card's monitor and keyboard in a web page (page.js, which
 // hands the page's side to the module as Module.page).
 //
-// Time is the page's own clock, so the card's retrace comes 60 times a
-// second whatever the screen's refresh, and the retrace wait sleeps, which
-// gives the browser its turn to draw and to take key events. Keys reach the
-// card's data port at each retrace, as the desktop window's do.
+// The card's clock follows the display: each of the page's animation
+// frames moves it on by the time since the last (a few retraces at most
+// after a stall, such as a hidden tab), and the retrace wait sleeps until
+// the frame that passes the retrace. So every animation frame runs the
+// frames the card's 60 Hz retrace has passed, one at 60 Hz and one every
+// other frame at 120 Hz, and draws the last of them, and the browser has
+// its turn to draw and to take key events in between.
+// Keys reach the card's data port at each retrace, as the desktop window's do.
 //
 // The page may ask to hold at frame N (index.html?frames=N, for tests): the
 // show then runs unpaced on a virtual clock up to that frame's retrace,
@@ -41,8 +45,8 @@ class PageHost final : public CardHost {
 
   std::int64_t hold_frame_;  // -1: no hold
   bool unpaced_;
-  std::uint64_t virtual_ns_ = 0;  // the clock while unpaced
-  std::int64_t offset_ns_;        // while paced, the clock is the page's time plus this
+  std::uint64_t clock_ns_ = 0;    // the card's time; moves only while the card waits
+  std::uint64_t display_ns_ = 0;  // the display's last animation frame on the card's clock
   // The canvas's pixels; only the rows that changed are converted and
   // painted (after start-up, the fire's).
   TrueColourFrame frame_{rgba_bytes};

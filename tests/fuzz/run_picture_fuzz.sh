@@ -9,6 +9,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
   -I "$root" "$root/tests/fuzz/picture_fuzz.cpp" "$root/platform/files/picture_file.cpp" \
+  "$root/platform/files/picture_checks.cpp" \
   $(pkg-config --cflags --libs libpng) -o "$work/picture_fuzz"
 mkdir "$work/corpus"
 cp "$root"/tests/fuzz/corpus/* "$work/corpus/"

@@ -1,11 +1,13 @@
 ; A boot sector that runs the DOS program stored after it, without DOS, for
-; tests in QEMU: it reads the MZ file (from the second sector on) with the
-; BIOS's extended disk read, builds a PSP below the load segment, and serves
-; the two DOS calls the program makes: INT 21h AH=40h writes to QEMU's debug
-; console (port E9h) and AH=4Ch ends the run through the isa-debug-exit
-; device (port F4h), so QEMU's exit status is 2 x return code + 1. Any other
-; DOS call, a file we cannot load or a failed read is reported on the debug
-; console and ends QEMU with status 255.
+; tests in QEMU and Bochs: it reads the MZ file (from the second sector on)
+; with the BIOS's extended disk read, builds a PSP below the load segment,
+; and serves the two DOS calls the program makes. INT 21h AH=40h writes to
+; the debug console (port E9h). AH=4Ch ends the run through QEMU's
+; isa-debug-exit device (port F4h), so QEMU's exit status is 2 x return code
+; + 1; where that port does nothing (Bochs), the return code goes to the
+; debug console as "boot: exit code NN" and "Shutdown" to port 8900h ends
+; the emulator. Any other DOS call, a file we cannot load or a failed read is
+; reported on the debug console and ends QEMU with status 255.
 ;
 ;   nasm -f bin boot_exe.asm -o boot_exe.bin
 ;   cat boot_exe.bin BBSAD.EXE > disk.img (padded to whole sectors)
@@ -135,7 +137,20 @@ dos_services:
         retf    2                           ; keep the carry, drop the caller's flags
 
 .terminate:
-        out     debug_exit, al
+        out     debug_exit, al              ; QEMU ends here
+        push    ax
+        push    cs
+        pop     ds
+        mov     si, exit_code
+        call    report
+        pop     ax
+        call    report_hex
+        mov     si, shutdown
+        mov     dx, 0x8900
+.shut:  lodsb
+        out     dx, al
+        test    al, al
+        jnz     .shut
         jmp     halt
 
 not_loadable:
@@ -177,9 +192,11 @@ report_hex:
 .out:   out     debug_console, al
         ret
 
-unserved_call:  db "boot: INT 21h is not served for AH=", 0
-bad_file:       db "boot: no MZ file without relocations after the boot sector", 10, 0
-bad_read:       db "boot: INT 13h AH=42h could not read the program", 10, 0
+unserved_call:  db "boot: unserved INT 21h AH=", 0
+bad_file:       db "boot: no MZ file without relocations", 10, 0
+bad_read:       db "boot: disk read failed", 10, 0
+exit_code:      db "boot: exit code ", 0
+shutdown:       db "Shutdown", 0
 
 boot_drive:     db 0
 sectors_left:   dw 0

@@ -12,8 +12,6 @@ its Cirrus Logic card, in 16 KiB steps):
 Without a video BIOS the program says that mode 101h is not available and
 returns 1.
 
-QEMU widens 6-bit DAC levels as (v << 2) | (v & 1) * 3, the headless host as
-(v << 2) | (v >> 4): screens are compared on the top six bits of each channel.
 """
 import json
 import os
@@ -23,10 +21,10 @@ import sys
 import tempfile
 import time
 
-WIDTH, HEIGHT = 640, 480
-PICTURE_END = 3 * 4 * 65536  # RGB bytes of the picture area, banks 0 to 3
+from screen_checks import (HEIGHT, WIDTH, fire_problem, headless_start_screen,
+                           picture_difference, read_ppm, six_bit, write_disk)
+
 CARDS = [("std", ["-vga", "std"]), ("cirrus", ["-vga", "cirrus"])]
-LAST_FRAME = 20000
 
 
 class Qmp:
@@ -68,43 +66,6 @@ class Qmp:
         self.sock.close()
 
 
-def six_bit(rgb):
-    """The top six bits of each channel, widened again as the headless host does."""
-    table = bytes(((v >> 2) << 2) | (v >> 6) for v in range(256))
-    return rgb.translate(table)
-
-
-def read_ppm(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    fields = []
-    at = 0
-    while len(fields) < 4:  # magic, width, height, maximum
-        while data[at:at + 1].isspace():
-            at += 1
-        if data[at:at + 1] == b"#":
-            at = data.index(b"\n", at)
-            continue
-        end = at
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[at:end])
-        at = end
-    if fields[0] != b"P6" or fields[3] != b"255":
-        raise RuntimeError(f"{path}: not an 8-bit binary PPM")
-    return int(fields[1]), int(fields[2]), data[at + 1:]
-
-
-def headless_rgb(bbsad, scratch):
-    png = os.path.join(scratch, "start.png")
-    rgb = os.path.join(scratch, "start.rgb")
-    subprocess.run([bbsad, "--headless", "--frames", "0", "--png", png], check=True,
-                   stdout=subprocess.DEVNULL)
-    subprocess.run(["convert", png, "-depth", "8", f"rgb:{rgb}"], check=True)
-    with open(rgb, "rb") as f:
-        return f.read()
-
-
 def start_qemu(disk, scratch, video):
     debug = os.path.join(scratch, "debug.txt")
     qmp = os.path.join(scratch, "qmp.sock")
@@ -133,17 +94,15 @@ def wait_for_picture(qemu, qmp, scratch, start, seconds=60):
     last = "no screen"
     while time.monotonic() < deadline and qemu.poll() is None:
         qmp.command("screendump", filename=dump)
-        width, height, pixels = read_ppm(dump)
+        with open(dump, "rb") as f:
+            width, height, pixels = read_ppm(f.read(), dump)
         if (width, height) != (WIDTH, HEIGHT):
             last = f"a {width}x{height} screen"
         else:
             shot = six_bit(pixels)
-            if shot[:PICTURE_END] == start[:PICTURE_END]:
+            last = picture_difference(shot, start)
+            if last is None:
                 return shot, None
-            first = next(i for i in range(PICTURE_END) if shot[i] != start[i]) // 3
-            wrong = sum(1 for i in range(0, PICTURE_END, 3) if shot[i:i + 3] != start[i:i + 3])
-            last = (f"{wrong} pixels of the picture area differ, the first at row "
-                    f"{first // WIDTH}, column {first % WIDTH}")
         time.sleep(0.25)
     if qemu.poll() is not None:
         return None, f"QEMU ended (status {qemu.returncode}) before the picture showed"
@@ -159,13 +118,10 @@ def run_card(name, video, disk, start, finder, scratch):
         if problem:
             failures.append(problem)
         else:
-            rgb = os.path.join(scratch, f"{name}.rgb")
-            with open(rgb, "wb") as f:
-                f.write(shot)
-            found = subprocess.run([finder, rgb, str(LAST_FRAME)], capture_output=True, text=True)
-            print(f"{name}: {found.stdout.strip()}")
-            if found.returncode != 0:
-                failures.append(f"the fire is no headless frame: {found.stdout.strip()}")
+            print(f"{name}: ", end="", flush=True)
+            problem = fire_problem(finder, shot, os.path.join(scratch, f"{name}.rgb"))
+            if problem:
+                failures.append(problem)
         if qemu.poll() is None:
             qmp.command("send-key", keys=[{"type": "qcode", "data": "esc"}], **{"hold-time": 150})
         try:
@@ -207,12 +163,8 @@ def main():
     boot, exe, bbsad, finder = sys.argv[1:]
     with tempfile.TemporaryDirectory() as scratch:
         disk = os.path.join(scratch, "disk.img")
-        with open(disk, "wb") as f:
-            for part in (boot, exe):
-                with open(part, "rb") as source:
-                    f.write(source.read())
-            f.write(bytes(-f.tell() % 512))
-        start = headless_rgb(bbsad, scratch)
+        write_disk(boot, exe, disk)
+        start = headless_start_screen(bbsad, scratch)
         failures = []
         for name, video in CARDS:
             failures += run_card(name, video, disk, start, finder, scratch)
