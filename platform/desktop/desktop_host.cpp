@@ -5,19 +5,19 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "fire/fire_field.h"
-#include "fire/random_generator.h"
 #include "platform/desktop/icon.h"
 #include "platform/desktop/scan_codes.h"
-#include "platform/emulated/emulated_adapter.h"
+#include "platform/desktop/screenshot_saver.h"
+#include "platform/desktop/window_loss.h"
+#include "platform/emulated/show_session.h"
 #include "platform/emulated/true_colour_frame.h"
 #include "platform/headless/screen_capture.h"
-#include "show/show_sequence.h"
 
 namespace bbsad {
 namespace {
@@ -35,8 +35,8 @@ using Clock = std::chrono::steady_clock;
 // costs far more than the show itself.
 class WindowHost final : public CardHost {
  public:
-  WindowHost(const DesktopOptions& options, const Picture& picture, const ColourTable& colours)
-      : options_(options), picture_(picture), colours_(colours) {}
+  WindowHost(const DesktopOptions& options, Artwork artwork)
+      : options_(options), artwork_(artwork) {}
   ~WindowHost() override { close(); }
 
   std::uint64_t now_ns() override {
@@ -65,13 +65,10 @@ class WindowHost final : public CardHost {
   void set_icon();
   void handle_events(EmulatedAdapter& card);
   void toggle_fullscreen();
-  static void save_screenshot(const EmulatedAdapter& card);
   [[nodiscard]] SDL_Rect initial_placement() const;
 
   DesktopOptions options_;
-  // What the icon is drawn from.
-  const Picture& picture_;
-  const ColourTable& colours_;
+  Artwork artwork_;  // what the icon is drawn from
   Clock::time_point start_ = Clock::now();
   SDL_Window* window_ = nullptr;
   bool video_ready_ = false;
@@ -86,6 +83,8 @@ class WindowHost final : public CardHost {
   SDL_Surface* converted_ = nullptr;  // the 32-bit copy, when needed
   // The whole frame at 640x480, shrunk from here into a smaller window.
   SDL_Surface* unscaled_ = nullptr;
+  ScreenshotSaver screenshots_;
+  WindowLossWatch loss_watch_;
 };
 
 // The window's first place: the scale asked for, or the largest whole
@@ -156,6 +155,7 @@ bool WindowHost::open() {
     frame_.emplace(argb8888);
   }
   set_icon();
+  loss_watch_.start(window_);
   SDL_ShowCursor(SDL_DISABLE);
   return true;
 }
@@ -163,7 +163,7 @@ bool WindowHost::open() {
 // The same icon the desktop's menus show, drawn from the picture on show.
 void WindowHost::set_icon() {
   constexpr int size = 64;
-  std::vector<std::uint8_t> rgba = draw_icon(picture_, colours_, size);
+  std::vector<std::uint8_t> rgba = draw_icon(artwork_.picture, artwork_.colours, size);
   SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), size, size, 32, size * 4,
                                                          SDL_PIXELFORMAT_RGBA32);
   if (icon == nullptr) return;  // a window without an icon is still the show
@@ -175,6 +175,7 @@ void WindowHost::close() {
   if (converted_ != nullptr) SDL_FreeSurface(converted_);
   if (unscaled_ != nullptr) SDL_FreeSurface(unscaled_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
+  loss_watch_.stop();
   converted_ = nullptr;
   unscaled_ = nullptr;
   window_ = nullptr;
@@ -223,7 +224,7 @@ SDL_Rect WindowHost::shrink_into(const EmulatedAdapter& card, TrueColourFrame::R
 // that fits (or shrunk, in a window smaller than that), centred, with the
 // bars black, and only they go to the display.
 void WindowHost::present(const EmulatedAdapter& card) {
-  if (window_ == nullptr) return;
+  if (window_ == nullptr || WindowLossWatch::window_lost()) return;
   TrueColourFrame::Rows rows = frame_->changes(card);
   SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made anew after a resize
   SDL_Surface* target = surface != nullptr ? drawing_surface(surface) : nullptr;
@@ -264,27 +265,6 @@ void WindowHost::toggle_fullscreen() {
   SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-// Saves the screen as bbsad-0001.png, bbsad-0002.png, ... in the current
-// directory, never over an existing file.
-void WindowHost::save_screenshot(const EmulatedAdapter& card) {
-  for (int number = 1; number <= 9999; ++number) {
-    char name[32];
-    std::snprintf(name, sizeof name, "bbsad-%04d.png", number);
-    if (std::FILE* existing = std::fopen(name, "rb")) {
-      std::fclose(existing);
-      continue;
-    }
-    const std::string error = write_indexed_png(name, ScreenCapture::of(card));
-    if (error.empty()) {
-      std::fprintf(stderr, "bbsad: screenshot saved to %s\n", name);
-    } else {
-      std::fprintf(stderr, "bbsad: %s\n", error.c_str());
-    }
-    return;
-  }
-  std::fprintf(stderr, "bbsad: no screenshot saved: bbsad-0001.png to bbsad-9999.png all exist\n");
-}
-
 void WindowHost::handle_events(EmulatedAdapter& card) {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
@@ -304,7 +284,7 @@ void WindowHost::handle_events(EmulatedAdapter& card) {
       }
       if (down && event.key.repeat == 0 &&
           (scancode == SDL_SCANCODE_F12 || scancode == SDL_SCANCODE_PRINTSCREEN)) {
-        save_screenshot(card);
+        screenshots_.save(ScreenCapture::of(card));
       }
       const SetOneKey key = set_one_key(scancode);
       if (key.code == 0) continue;
@@ -312,20 +292,17 @@ void WindowHost::handle_events(EmulatedAdapter& card) {
       card.deliver_scan_code(down ? key.code : static_cast<std::uint8_t>(key.code | 0x80));
     }
   }
-  // A close request ends the show through its own stop test, as if Esc
-  // were held down from now on.
-  if (closing_) card.deliver_scan_code(escape_make_code);
+  // A close request, or the window destroyed from outside, ends the show
+  // through its own stop test, as if Esc were held down from now on.
+  if (closing_ || WindowLossWatch::window_lost()) card.deliver_scan_code(escape_make_code);
 }
-
-FireField field;
-RandomGenerator random_generator;
 
 }  // namespace
 
-int run_desktop(const DesktopOptions& options, const Picture& picture, const ColourTable& colours) {
-  WindowHost host(options, picture, colours);
-  EmulatedAdapter card(host);
-  if (run_show(card, field, random_generator, picture, colours) == ShowEnd::mode_unavailable) {
+int run_desktop(const DesktopOptions& options, Artwork artwork) {
+  WindowHost host(options, artwork);
+  const auto session = std::make_unique<ShowSession>(host, artwork);
+  if (session->run() != ShowEnd::escape) {
     std::fprintf(stderr,
                  "bbsad: cannot show 640x480 with 256 colours: %s\n"
                  "bbsad: without a display, bbsad --headless --frames N renders frames to files\n",
