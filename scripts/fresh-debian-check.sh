@@ -97,8 +97,19 @@ fi
 
 mount -t proc proc "$target/proc"
 mount -t sysfs sysfs "$target/sys"
-mount --bind /dev "$target/dev"
+# A /dev of its own, not the host's: a program under test that replaces
+# /dev/stdout (or worse) does so only in the root.
+mount -t tmpfs -o mode=755,nosuid dev "$target/dev"
+for node in null zero full random urandom tty kvm; do
+  [ -e "/dev/$node" ] && cp -a "/dev/$node" "$target/dev/"
+done
+ln -s /proc/self/fd "$target/dev/fd"
+ln -s /proc/self/fd/0 "$target/dev/stdin"
+ln -s /proc/self/fd/1 "$target/dev/stdout"
+ln -s /proc/self/fd/2 "$target/dev/stderr"
+mkdir "$target/dev/pts" "$target/dev/shm"
 mount -t devpts -o newinstance,ptmxmode=0666 devpts "$target/dev/pts"
+ln -s pts/ptmx "$target/dev/ptmx"
 mount -t tmpfs -o mode=1777 shm "$target/dev/shm"
 
 git -c advice.detachedHead=false clone --quiet "$root" "$target/root/bbsad"
