@@ -1,9 +1,9 @@
 #include "platform/files/removal_on_signal.h"
 
-#include <limits.h>
 #include <unistd.h>
 
 #include <array>
+#include <climits>
 #include <csignal>
 #include <cstring>
 
@@ -66,10 +66,11 @@ void install_once() {
 void remove_on_signal(const char* path) {
   const SignalsHeld held;
   install_once();
-  if (std::strlen(path) >= PATH_MAX) return;
+  const std::size_t length = std::strlen(path);
+  if (length >= PATH_MAX) return;
   for (Slot& slot : slots) {
     if (slot.used == 0) {
-      std::strcpy(slot.path, path);
+      std::memcpy(slot.path, path, length + 1);
       slot.used = 1;
       return;
     }
