@@ -597,6 +597,44 @@ async function main() {
       await page.close();
     }
 
+    // The card's clock on displays of other rates, driven frame by frame
+    // through a stand-in for the browser's animation frames: at 120 Hz a
+    // new frame every other display frame, at 60 Hz with a jitter of 3 ms
+    // one every frame, and after 10 s hidden a few frames of catch-up, drawn
+    // once.
+    {
+      const page = await open('', {before: () => {
+        let waiting = [], now = 1000;
+        window.requestAnimationFrame = callback => waiting.push(callback);
+        // Runs the callbacks of one display frame and tells the frame drawn
+        // once the show has had its turn.
+        window.displayFrame = ms => {
+          now += ms;
+          const due = waiting;
+          waiting = [];
+          due.forEach(callback => callback(now));
+          return new Promise(done => setTimeout(() => done(Number(document.body.dataset.frame))));
+        };
+      }});
+      await waitForState(page, 'running');
+      const advances = async intervals => {
+        const frames = [];
+        for (const ms of intervals) frames.push(await page.evaluate(ms => displayFrame(ms), ms));
+        return frames.slice(1).map((frame, i) => frame - frames[i]);
+      };
+      await advances(Array(4).fill(1000 / 60));
+      const at120 = await advances(Array(41).fill(1000 / 120));
+      check(at120.every((advance, i) => advance === at120[0] ^ (i % 2)) &&
+            at120.reduce((sum, n) => sum + n, 0) === 20,
+            `120 Hz: frames advance by ${at120.join(' ')}`);
+      const jittered = await advances(Array.from({length: 40}, (_, i) => 1000 / 60 + (i % 2 ? 3 : -3)));
+      check(jittered.every(advance => advance === 1), `60 Hz with jitter: frames advance by ${jittered.join(' ')}`);
+      const [afterHidden, next] = await advances([1000 / 60, 10000, 1000 / 60]);
+      check(afterHidden >= 1 && afterHidden <= 4 && next === 1,
+            `after 10 s hidden: frames advance by ${afterHidden}, then ${next}`);
+      await page.close();
+    }
+
     // Whole steps of the display's own pixels at fractional pixel ratios:
     // every display pixel of the picture is exact. Each window fits the
     // step, with room for the caption.
