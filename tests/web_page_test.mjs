@@ -511,7 +511,10 @@ async function main() {
                                                 deviceScaleFactor: 1, ...options});
       context.on('request', request => {
         const url = request.url();
-        if (!url.startsWith(server.origin + '/') && !url.startsWith('data:')) foreign.push(url);
+        if (!url.startsWith(server.origin + '/') && !url.startsWith('data:') &&
+            !url.startsWith(`file://${site}/`)) {
+          foreign.push(url);
+        }
       });
       return context;
     };
@@ -773,8 +776,15 @@ async function main() {
             `the page is called '${said.title}' and its screen '${said.name}' (${said.role})`);
       check(said.caption.startsWith('Esc ends the show; click to start it again'),
             `the caption says '${said.caption}'`);
-      check(said.icon.startsWith('data:image/png;base64,') && said.icon.length > 200,
-            `the icon is ${said.icon.slice(0, 40)}`);
+      // The icon is the picture's blue skull.
+      const icon = said.icon.startsWith('data:image/png;base64,') &&
+                   decodePng(Buffer.from(said.icon.split(',')[1], 'base64'), 'the icon');
+      let blue = 0;
+      for (let i = 0; icon && i < icon.rgba.length; i += 4) {
+        if (icon.rgba[i + 2] > 2 * (icon.rgba[i] + icon.rgba[i + 1]) + 60) blue += 1;
+      }
+      check(icon && icon.width === 32 && blue > 32 * 32 / 4,
+            `the icon is ${icon ? `${icon.width}x${icon.height}, ${blue} blue pixels` : said.icon.slice(0, 40)}`);
       await page.close();
       const bare = await open('?caption=0');
       await waitForState(bare, 'running');
@@ -804,6 +814,13 @@ async function main() {
       await waitForState(page, 'failed');
       await page.waitForTimeout(500);  // nothing may overwrite the message later
       await expectCentredMessage(page, words, what);
+      await page.close();
+    }
+    {
+      const page = await phone.newPage();
+      await page.goto(`file://${site}/index.html`);
+      await waitForState(page, 'failed');
+      await expectCentredMessage(page, ['opened as a file', 'web server'], 'a file:// address');
       await page.close();
     }
     {

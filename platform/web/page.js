@@ -131,7 +131,8 @@
     watchRatio();
   }
 
-  // The favicon is the skull, taken from the picture once it is up.
+  // The favicon is the skull, taken from the picture once it is up (a
+  // previewed picture's too).
   function drawFavicon() {
     const icon = document.createElement('canvas');
     icon.width = icon.height = 32;
@@ -309,6 +310,7 @@
       clearInterval(cursorTimer);
       keys.length = 0;
       lastAnimationFrame = null;
+      faviconDrawn = false;
       setFrameSize(width, height);
       paint();
       message.hidden = true;
@@ -427,7 +429,11 @@
     }, slowLoadingMs);
     // Whatever goes wrong inside the module, the visitor reads our words,
     // never its own.
-    const broken = `The show could not load: bbsad.wasm is missing or damaged. ${serverHint}`;
+    const broken = location.protocol === 'file:'
+      ? 'The show could not load: this page was opened as a file, and browsers load its ' +
+        'WebAssembly only from a web server. Serve the folder (README tells how) and open ' +
+        'it from there.'
+      : `The show could not load: bbsad.wasm is missing or damaged. ${serverHint}`;
     createBbsad({
       page,
       onRuntimeInitialized() {
