@@ -241,9 +241,16 @@
   async function previewPicture(file) {
     if (bbsad === null || !['running', 'held', 'text'].includes(state)) return;
     const bytes = new Uint8Array(await file.arrayBuffer());
+    let decode;
+    try {
+      ({decode} = await import('./lib/fast-png/index.js'));
+    } catch {
+      showRefusal('The picture cannot be previewed here: the PNG decoder in lib/, beside the ' +
+                  'page, did not load.');
+      return;
+    }
     let image = null, decoderError = '';
     try {
-      const {decode} = await import('./lib/fast-png/index.js');
       image = decode(bytes, {checkCrc: true});
     } catch (error) {
       decoderError = String(error && error.message || error) || 'unreadable';
@@ -314,6 +321,7 @@
       setFrameSize(width, height);
       paint();
       message.hidden = true;
+      message.classList.remove('refusal');
       body.dataset.frame = '0';
       delete body.dataset.unpacedMs;
       showStartedAt = performance.now();
@@ -346,7 +354,9 @@
         let elapsed = retraceMs / 4;
         if (lastAnimationFrame !== null) {
           elapsed = now - lastAnimationFrame;
-          if (elapsed > catchUpMs) elapsed -= Math.ceil((elapsed - catchUpMs) / retraceMs) * retraceMs;
+          if (elapsed > catchUpMs) {
+            elapsed -= Math.ceil((elapsed - catchUpMs) / retraceMs) * retraceMs;
+          }
         }
         lastAnimationFrame = now;
         resolve(elapsed);
