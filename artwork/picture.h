@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 
@@ -20,6 +21,16 @@ struct Picture {
   static constexpr std::size_t area_end = 4 * piece_size;  // the fire region starts here
 
   std::uint8_t pieces[piece_count][piece_size];
+
+  [[nodiscard]] const std::uint8_t* piece(std::uint16_t index) const { return pieces[index]; }
+};
+
+// What the picture stage writes from: the Picture itself, or a host's own
+// store that gives each piece's 65,532 bytes in turn (the DOS program
+// decompresses them one at a time).
+template <class P>
+concept PicturePieces = requires(const P& picture, std::uint16_t index) {
+  { picture.piece(index) } -> std::convertible_to<const std::uint8_t*>;
 };
 
 // Made by the build from assets/picture.png: its pixels, and the colour

@@ -31,8 +31,8 @@ enum class StartUp : std::uint8_t { ready, mode_unavailable, window_unsupported 
 // mode or its windows cannot be used, the screen goes back to text mode and
 // nothing is drawn: running on blind would scramble the picture or draw into
 // whatever mode is in force.
-template <DisplayAdapter A>
-StartUp start_show(A& adapter, const Picture& picture, const ColourTable& colours) {
+template <DisplayAdapter A, PicturePieces P>
+StartUp start_show(A& adapter, const P& picture, const ColourTable& colours) {
   if (!adapter.set_vbe_mode_101()) {
     adapter.set_text_mode();
     return StartUp::mode_unavailable;
@@ -64,8 +64,8 @@ void end_show(A& adapter) {
 
 // The whole show, from the mode set to text mode again. The field and the
 // generator carry over from frame to frame and are never reset.
-template <DisplayAdapter A>
-ShowEnd run_show(A& adapter, FireField& field, RandomGenerator& random, const Picture& picture,
+template <DisplayAdapter A, PicturePieces P>
+ShowEnd run_show(A& adapter, FireField& field, RandomGenerator& random, const P& picture,
                  const ColourTable& colours) {
   switch (start_show(adapter, picture, colours)) {
     case StartUp::ready:

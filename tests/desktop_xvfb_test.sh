@@ -5,6 +5,7 @@
 # it says why and exits non-zero.
 set -uo pipefail
 bbsad=$1
+tests=$(dirname "$(readlink -f "$0")")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for tool in xvfb-run xdotool import convert; do
@@ -13,7 +14,7 @@ done
 
 cat > "$work/session.sh" <<'SESSION'
 set -uo pipefail
-bbsad=$1; work=$2; failures=0
+bbsad=$1; work=$2; tests=$3; failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 window_of() {  # waits for the program's window
   for _ in $(seq 100); do
@@ -61,12 +62,36 @@ xdotool key --window "$id" space; sleep 0.5
 kill -0 "$pid" 2>/dev/null || fail "a space bar press ended the show"
 kill -TERM "$pid"; wait "$pid"; status=$?
 [ "$status" = 0 ] || fail "exit $status after SIGTERM"
+
+# A picture with colours of its own (greens the show's table lacks, in
+# entries 192 to 255): the window shows those colours.
+python3 - "$work/start.png" "$work/own.png" "$work/own.rgb" "$tests" <<'PY' || fail "cannot make a picture in its own colours"
+import sys
+sys.path.insert(0, sys.argv[4])
+import picture_checks
+palette = bytearray(picture_checks.read_indexed_png(sys.argv[1])[2])
+for k in range(64):
+    palette[3 * (192 + k):3 * (193 + k)] = bytes((0, k << 2 | k >> 4, 130))  # as the DAC shows them
+stripes = bytearray(192 + x // 10 if 40 <= y < 400 else 0 for y in range(480) for x in range(640))
+for offset in picture_checks.HIDDEN:
+    stripes[offset] = 0
+picture_checks.write_indexed_png(sys.argv[2], 640, 480, palette, bytes(stripes))
+open(sys.argv[3], "wb").write(bytes(v for i in stripes for v in palette[3 * i:3 * i + 3]))
+PY
+"$bbsad" --scale 1 --picture "$work/own.png" & pid=$!
+id=$(window_of) || fail "no window for a picture in its own colours"
+sleep 0.5
+import -window "$id" "$work/own-shot.png" && convert "$work/own-shot.png" -resize '640x480!' \
+  rgb:"$work/own-shot.rgb" || fail "screenshot of a picture in its own colours"
+kill -TERM "$pid"; wait "$pid"
+cmp -s -n $((3 * 409 * 640)) "$work/own-shot.rgb" "$work/own.rgb" ||
+  fail "the window does not show the picture in its own colours"
 exit $((failures > 0))
 SESSION
 
 status=0
 (cd "$work" && timeout 90 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" \
-  bash "$work/session.sh" "$bbsad" "$work") || status=1
+  bash "$work/session.sh" "$bbsad" "$work" "$tests") || status=1
 
 # No display at all: the mode cannot be shown, and the user is told so.
 output=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 10 "$bbsad" 2>&1); code=$?

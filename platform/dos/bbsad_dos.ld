@@ -1,8 +1,9 @@
-/* BBSAD.EXE's memory image, at offsets from the load segment. The first
-   64 KiB hold the code, the near data and the stack, all reached through
-   CS = DS = SS; the picture comes after them and is read through a segment
-   register of its own. Zero-initialised data is stored in the image, so
-   nothing clears it at run time. */
+/* BBSAD.EXE's code image, at offsets from its own segment, which DOS
+   loads just past the picture (the EXE carries the picture first). The
+   first 64 KiB hold the code, the near data and the stack, all reached
+   through CS = DS = SS; the picture's pieces are decompressed into the
+   64 KiB after them. The zero-initialised data is not stored: the startup
+   code clears it. */
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
@@ -23,10 +24,12 @@ SECTIONS
     KEEP(*(.init_array))
     __init_array_end = .;
   }
-  .data (TYPE = SHT_PROGBITS) : {
-    *(.data .data.*)
+  .data : { *(.data .data.*) }
+  .bss (NOLOAD) : {
+    __bss_start = .;
     *(.bss .bss.*)
     *(COMMON)
+    __bss_end = .;
   }
   .stack (NOLOAD) : ALIGN(16) {
     . += stack_size;
@@ -35,10 +38,8 @@ SECTIONS
   /* The stack pointer works in 16 bits here: a push must never wrap. */
   ASSERT(__stack_top <= 0xFFF0, "code, near data and stack do not fit the first 64 KiB")
 
-  /* Picture pieces start on a 64 KiB boundary of their own, so each one's
-     segment:offset has offset 0 and a whole piece fits its segment. */
-  .picture 0x10000 : { *(.picture) }
-  __image_end = .;
+  bbsad_decompression_buffer = 0x10000;
+  __image_end = 0x20000;
 
   /DISCARD/ : {
     *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr)

@@ -35,6 +35,56 @@ inline FarPointer far_pointer(const void* pointer) {
           static_cast<std::uint16_t>(linear & 15)};
 }
 
+// A linear address in conventional memory as segment:offset with the
+// smallest offset, for data beyond the program's own segment.
+inline FarPointer linear_far_pointer(std::uint32_t linear) {
+  return {static_cast<std::uint16_t>(linear >> 4), static_cast<std::uint16_t>(linear & 15)};
+}
+
+inline std::uint32_t linear_address(FarPointer pointer) {
+  return (std::uint32_t{pointer.segment} << 4) + pointer.offset;
+}
+
+// Bytes from any segment:offset to any other, one at a time and ascending,
+// so that a target just past the source repeats the source's bytes. Neither
+// may run past the end of its segment.
+inline void copy_bytes(FarPointer from, FarPointer to, std::uint16_t count) {
+  std::uint16_t source_offset = from.offset;
+  std::uint16_t target_offset = to.offset;
+  asm volatile(
+      "pushw %%ds\n\t"
+      "pushw %%es\n\t"
+      "mov %w[source_segment], %%ds\n\t"
+      "mov %w[target_segment], %%es\n\t"
+      "rep movsb %%ds:(%%si), %%es:(%%di)\n\t"
+      "popw %%es\n\t"
+      "popw %%ds"
+      : "+S"(source_offset), "+D"(target_offset), "+c"(count)
+      : [source_segment] "r"(from.segment), [target_segment] "r"(to.segment)
+      : "memory");
+}
+
+inline void fill_bytes(FarPointer to, std::uint8_t value, std::uint16_t count) {
+  std::uint16_t target_offset = to.offset;
+  asm volatile(
+      "pushw %%es\n\t"
+      "mov %w[target_segment], %%es\n\t"
+      "rep stosb %%al, %%es:(%%di)\n\t"
+      "popw %%es"
+      : "+D"(target_offset), "+c"(count)
+      : "a"(value), [target_segment] "r"(to.segment)
+      : "memory");
+}
+
+inline std::uint8_t read_far_byte(FarPointer from) {
+  std::uint8_t value;
+  asm volatile("mov %w1, %%fs\n\tmovb %%fs:(%2), %0"
+               : "=q"(value)
+               : "r"(from.segment), "r"(std::uint32_t{from.offset})
+               : "memory");
+  return value;
+}
+
 // INT 10h with AX, BX and DX; returns AX. Video BIOSes are known to clobber
 // more than they document (upper register halves, SI, DI, BP), so every
 // general register is saved around the call.

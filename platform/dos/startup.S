@@ -1,7 +1,7 @@
-# The first bytes of BBSAD.EXE, where DOS starts it with CS = SS = the load
-# segment (the header says so) and DS = ES = the PSP. The C++ code expects
-# DS = ES = CS and a stack pointer whose upper half is zero, because it
-# addresses memory with 32-bit registers.
+# The first bytes of BBSAD.EXE's code, where DOS starts it with CS = SS = the
+# code's segment (the header says so) and DS = ES = the PSP. The C++ code
+# expects DS = ES = CS and a stack pointer whose upper half is zero, because
+# it addresses memory with 32-bit registers.
         .code16
         .section .startup, "ax"
         .globl  _start
@@ -32,12 +32,22 @@ _start:
         test    $0x7000, %ax
         jz      not_a_386               # a 286
 
+        mov     %ds, %dx                # the PSP, kept for the C++ code
         mov     %cs, %ax
         mov     %ax, %ds
         mov     %ax, %es
         mov     %ax, %ss                # interrupts wait for the next move
         movl    $__stack_top, %esp
         cld
+
+        # The zero-initialised data is not stored in the EXE, and DOS does
+        # not clear the memory it loads a program into.
+        movl    $__bss_start, %edi
+        movl    $__bss_end, %ecx
+        subl    %edi, %ecx
+        xorl    %eax, %eax
+        rep stosb %al, %es:(%edi)
+        mov     %dx, bbsad_psp_segment
 
         # Static constructors, in link order.
         movl    $__init_array_start, %esi
@@ -65,5 +75,10 @@ not_a_386:
 needs_a_386:
         .ascii  "bbsad: needs a 386 or later\r\n"
 needs_a_386_end:
+
+        .data
+        .globl  bbsad_psp_segment
+bbsad_psp_segment:
+        .word   0
 
         .section .note.GNU-stack, "", @progbits

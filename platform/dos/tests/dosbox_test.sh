@@ -1,15 +1,19 @@
 #!/bin/bash
-# BBSAD.EXE as a user runs it, in DOSBox under Xvfb:
+# BBSAD.EXE (or an ad made by bbsad-make-dos-exe from PICTURE.png) as a user
+# runs it, in DOSBox under Xvfb:
 # - a screenshot's picture area equals, pixel for pixel, the headless host's
 #   screen after start-up, and its fire region equals frame N of the headless
 #   host's sequence (a row may show frame N + 1 up to the point where the
 #   refresh met the copy): the DOS build computes the same show;
 # - Esc held for 150 ms ends it, DOSBox exits and the return code is 0;
 # - on a card without VBE it prints why and returns 1.
+#   dosbox_test.sh EXE BBSAD FIRE_FRAME_FINDER [PICTURE.png]
 set -uo pipefail
 exe=$1
 bbsad=$2
 finder=$3
+picture=()
+[ $# -ge 4 ] && picture=(--picture "$4")
 here=$(cd "$(dirname "$0")" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -49,7 +53,7 @@ timeout 90 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" \
 
 # The screenshot against the headless host, both through the same RGB conversion.
 convert "$scratch/shot.png" -depth 8 "rgb:$scratch/shot.rgb" || { echo "FAIL: convert" >&2; exit 1; }
-"$bbsad" --headless --frames 0 --png "$scratch/start.png" > /dev/null &&
+"$bbsad" --headless --frames 0 "${picture[@]}" --png "$scratch/start.png" > /dev/null &&
   convert "$scratch/start.png" -depth 8 "rgb:$scratch/start.rgb" ||
   { echo "FAIL: the headless host's start-up screen" >&2; exit 1; }
 match=$("$finder" "$scratch/shot.rgb" 5000)
@@ -57,7 +61,7 @@ echo "$match"
 frame=${match#fire matches frame }
 if [[ "$frame" =~ ^[0-9]+$ ]]; then
   for n in "$frame" $((frame + 1)); do
-    "$bbsad" --headless --frames "$n" --png "$scratch/frame$n.png" > /dev/null &&
+    "$bbsad" --headless --frames "$n" "${picture[@]}" --png "$scratch/frame$n.png" > /dev/null &&
       convert "$scratch/frame$n.png" -depth 8 "rgb:$scratch/frame$n.rgb" ||
       { echo "FAIL: headless frame $n" >&2; exit 1; }
   done
