@@ -1,7 +1,7 @@
 #!/bin/bash
 # Sets up a fresh Debian machine and runs every test: the build with
 # warnings as errors and all its tests, then the core's tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the tools' tests too.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 lists=(build test)
@@ -22,3 +22,12 @@ cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DBBSAD_WERROR=ON -DBBSAD_SA
   -DBBSAD_HOSTS=OFF -DCMAKE_BUILD_TYPE=Debug > /dev/null
 cmake --build "$root/build-sanitize" -j "$jobs"
 ctest --test-dir "$root/build-sanitize" -j "$jobs" -L core --output-on-failure
+
+# The programs and picture tools under the sanitizers too (the tests
+# labelled "tools"); tests/sanitizer/leaks.supp names what system libraries
+# keep by design, and nothing of ours.
+cmake -S "$root" -B "$root/build-sanitize-tools" -G Ninja -DBBSAD_WERROR=ON -DBBSAD_SANITIZE=ON \
+  -DCMAKE_BUILD_TYPE=Debug > /dev/null
+cmake --build "$root/build-sanitize-tools" -j "$jobs" --target bbsad bbsad-check-picture \
+  bbsad-make-picture
+ctest --test-dir "$root/build-sanitize-tools" -j "$jobs" -L tools --output-on-failure

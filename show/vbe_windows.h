@@ -60,8 +60,8 @@ inline constexpr std::uint16_t window_segment_a000 = 0xA000;
 inline constexpr Window both_windows[] = {Window::a, Window::b};
 
 // How the show's 64 KiB banks map onto a card's windows: the window that is
-// writable at A000h, its size, and how many position units make 64 KiB.
-// The default is the plain card: window A, 64 KiB, positions in 64 KiB.
+// writable at A000h, its size, and the unit its positions count in. The
+// default is the plain card: window A, 64 KiB, positions in 64 KiB.
 struct WindowLayout {
   Window write_window = Window::a;
   std::uint16_t window_kib = 64;
@@ -150,8 +150,9 @@ class BankWindows {
       const std::uint32_t words = words_left < room ? words_left : room;
       card.write_a000(static_cast<std::uint16_t>(inside), source,
                       static_cast<std::uint16_t>(words));
-      source += words * 4;
-      at += words * 4;
+      const std::uint32_t bytes = words * 4;
+      source += bytes;
+      at += bytes;
       words_left -= words;
     }
   }

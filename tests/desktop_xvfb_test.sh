@@ -47,6 +47,10 @@ xdotool key --window "$id" F12; sleep 0.3
 xdotool key --window "$id" F12; sleep 0.3
 [ "$(identify -format '%w %h %r' "$work/bbsad-0002.png" 2>/dev/null)" = "640 480 PseudoClass sRGB " ] ||
   fail "F12 did not save bbsad-0001.png and bbsad-0002.png as indexed 640x480 PNGs"
+# Quick presses: every one is saved (off the frame loop, in order).
+xdotool key --window "$id" --delay 30 $(printf 'F12 %.0s' $(seq 28))
+for _ in $(seq 50); do [ -s "$work/bbsad-0030.png" ] && break; sleep 0.1; done
+[ "$(ls "$work"/bbsad-*.png | wc -l)" = 30 ] || fail "30 presses of F12 saved $(ls "$work"/bbsad-*.png | wc -l) screenshots"
 start=$(date +%s%N)
 xdotool keydown Escape; sleep 0.15; xdotool keyup Escape
 wait "$pid"; status=$?
@@ -62,6 +66,17 @@ xdotool key --window "$id" space; sleep 0.5
 kill -0 "$pid" 2>/dev/null || fail "a space bar press ended the show"
 kill -TERM "$pid"; wait "$pid"; status=$?
 [ "$status" = 0 ] || fail "exit $status after SIGTERM"
+
+# A window destroyed by another client ends the show through its normal
+# shutdown too (Xlib would end the program with 1 at the next error).
+"$bbsad" --scale 1 & pid=$!
+id=$(window_of) || fail "no third window"
+sleep 0.3
+xdotool windowclose "$id"
+for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && { fail "still running after its window was destroyed"; kill "$pid"; }
+wait "$pid"; status=$?
+[ "$status" = 0 ] || fail "exit $status after the window was destroyed from outside"
 
 # A picture with colours of its own (greens the show's table lacks, in
 # entries 192 to 255): the window shows those colours.

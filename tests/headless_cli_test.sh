@@ -45,6 +45,34 @@ convert "$work/a.gif" -coalesce "$work/all.gif" && convert "$work/all.gif[59]" r
   || fail "the GIF's last frame differs from the PNG of frame 120"
 [ "$(stat -c %s "$work/a.gif")" -lt 600000 ] || fail "the GIF is larger than changed rectangles make it"
 
+# The last frame is always in the GIF, whatever K: frames 1, 3 and 5 of 5.
+# --gif-from F starts it later, at F or the first frame after it that
+# keeps the steps even to N; every delay is at least 2 cs (browsers show
+# shorter ones slowly), even at one GIF frame per show frame.
+gif_frames() {  # N K F: the show frames the GIF holds, by their screens
+  "$bbsad" --headless --frames "$1" --gif "$work/g.gif" --gif-every "$2" --gif-from "$3" > /dev/null &&
+    convert "$work/g.gif" -coalesce "$work/g-%d.rgb" && ls "$work"/g-*.rgb | wc -l
+}
+[ "$(gif_frames 5 2 1)" = 3 ] || fail "--frames 5 --gif-every 2 does not give 3 GIF frames"
+"$bbsad" --headless --frames 5 --png "$work/five.png" > /dev/null && convert "$work/five.png" rgb:"$work/five.rgb"
+cmp -s "$work/g-2.rgb" "$work/five.rgb" || fail "--frames 5 --gif-every 2: the GIF does not end on frame 5"
+"$bbsad" --headless --frames 1 --png "$work/one.png" > /dev/null && convert "$work/one.png" rgb:"$work/one.rgb"
+cmp -s "$work/g-0.rgb" "$work/one.rgb" || fail "--frames 5 --gif-every 2: the GIF does not start at frame 1"
+rm -f "$work"/g-*.rgb
+[ "$(gif_frames 600 3 301)" = 100 ] || fail "--gif-from 301 to 600 every 3 is not 100 frames"
+"$bbsad" --headless --frames 303 --png "$work/f303.png" > /dev/null && convert "$work/f303.png" rgb:"$work/f303.rgb"
+cmp -s "$work/g-0.rgb" "$work/f303.rgb" || fail "--gif-from 301 every 3 to 600: the GIF does not start at frame 303"
+rm -f "$work"/g-*.rgb
+"$bbsad" --headless --frames 60 --gif "$work/fast.gif" --gif-every 1 > /dev/null
+[ -z "$(identify -format "%T\n" "$work/fast.gif" | awk '$1 < 2')" ] || fail "a GIF delay is below 2 cs"
+[ "$(identify "$work/fast.gif" | wc -l)" = 60 ] || fail "--gif-every 1 does not give 60 frames"
+
+# The GIF streams out as it is made: 20,000 frames need no more memory than
+# a few; held whole it took 139 MB.
+/usr/bin/time -f %M -o "$work/kb" "$bbsad" --headless --frames 20000 --gif - 2>/dev/null | wc -c > "$work/bytes"
+[ "$(cat "$work/kb")" -lt 51200 ] || fail "20,000 GIF frames took $(cat "$work/kb") KB, not under 50 MB"
+[ "$(cat "$work/bytes")" -gt 10000000 ] || fail "20,000 GIF frames made only $(cat "$work/bytes") bytes"
+
 # Same frames, same screen.
 again=$("$bbsad" --headless --frames 600) || fail "second run"
 [ "$again" = "$line" ] || fail "two runs of 600 frames differ"
@@ -71,7 +99,7 @@ expect_error 2 "--gif-every goes with --headless" --gif-every 3
 expect_error 2 "--frames needs a whole number from 0 to 1000000000000" --headless --frames 1000000000001
 expect_error 2 "--gif-every needs a whole number from 1 to 60" --headless --frames 9 --gif x.gif --gif-every 0
 expect_error 2 "--gif-every goes with --gif" --headless --frames 9 --gif-every 3
-expect_error 2 "--gif needs at least one frame" --headless --frames 1 --gif "$work/one.gif"
+expect_error 2 "--gif-from 1 is after the last frame (0)" --headless --frames 0 --gif "$work/one.gif"
 echo "not a picture" > "$work/bad.png"
 expect_error 1 "$work/bad.png: not a PNG file" --headless --frames 1 --picture "$work/bad.png"
 expect_error 1 "cannot read $work/none.png" --headless --frames 1 --picture "$work/none.png"

@@ -51,6 +51,11 @@ std::string check_combination(const CommandLine& line, const std::bitset<most_op
       }
     }
   }
+  if (line.mode == Mode::headless && !line.headless.gif_path.empty() &&
+      line.headless.gif_from > line.headless.frames) {
+    return "--gif-from " + std::to_string(line.headless.gif_from) + " is after the last frame (" +
+           std::to_string(line.headless.frames) + "): the GIF would be empty";
+  }
   return {};
 }
 
@@ -216,6 +221,9 @@ std::string help_text() {
     add_description(out, std::string("  ") + key.keys, key.help);
   }
   out +=
+      "\nFILE - is standard output; the SHA-256 line then goes to standard error.\n"
+      "Other files are written whole or not at all: a failed run leaves nothing\n"
+      "behind. Devices, pipes and terminals are written straight through.\n"
       "\nExit status: 0 when the show ran and every file was written, 1 when it\n"
       "could not be shown or a file could not be read or written, 2 for a bad\n"
       "command line.\n";

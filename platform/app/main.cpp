@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     colours = &chosen_colours;
   }
   if (line.mode == bbsad::Mode::headless) {
-    return bbsad::run_headless(line.headless, *picture, *colours, stdout, stderr);
+    return bbsad::run_headless(line.headless, {*picture, *colours}, stdout, stderr);
   }
-  return bbsad::run_desktop(line.desktop, *picture, *colours);
+  return bbsad::run_desktop(line.desktop, {*picture, *colours});
 }

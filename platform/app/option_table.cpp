@@ -66,15 +66,17 @@ constexpr Option table[] = {
      "a whole number from 0 to 1000000000000"},
     {"png", 0, "FILE", Role::setting, modes::headless, modes::none, nullptr,
      "save the last frame's screen as an 8-bit indexed\n"
-     "PNG",
+     "PNG (- for standard output)",
      [](CommandLine& line, const char* value) { return file_name(value, line.headless.png_path); },
      "a file name"},
     {"raw", 0, "FILE", Role::setting, modes::headless, modes::none, nullptr,
-     "save its 307,200 colour indices, row after row",
+     "save its 307,200 colour indices, row after row\n"
+     "(- for standard output)",
      [](CommandLine& line, const char* value) { return file_name(value, line.headless.raw_path); },
      "a file name"},
     {"gif", 0, "FILE", Role::setting, modes::headless, modes::none, nullptr,
-     "save frames 1 to N as a looping animated GIF",
+     "save a looping animated GIF of the frames, one for\n"
+     "every K, ending on frame N (- for standard output)",
      [](CommandLine& line, const char* value) { return file_name(value, line.headless.gif_path); },
      "a file name"},
     {"gif-every", 0, "K", Role::setting, modes::headless, modes::none, "gif",
@@ -84,6 +86,13 @@ constexpr Option table[] = {
        return whole_number(value, 1U, 60U, line.headless.gif_every);
      },
      "a whole number from 1 to 60"},
+    {"gif-from", 0, "F", Role::setting, modes::headless, modes::none, "gif",
+     "start the GIF at frame F or just after (default 1),\n"
+     "for a loop of a fire already burning",
+     [](CommandLine& line, const char* value) {
+       return whole_number(value, std::uint64_t{1}, max_frames, line.headless.gif_from);
+     },
+     "a whole number from 1 to 1000000000000"},
     {"help", 'h', nullptr, Role::action, modes::both, modes::none, nullptr,
      "print this help and exit",
      [](CommandLine& line, const char*) {

@@ -6,17 +6,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 
-#include "fire/fire_field.h"
-#include "fire/random_generator.h"
 #include "platform/desktop/scan_codes.h"
-#include "platform/emulated/emulated_adapter.h"
+#include "platform/desktop/screenshot_saver.h"
+#include "platform/desktop/window_loss.h"
+#include "platform/emulated/show_session.h"
 #include "platform/emulated/true_colour_frame.h"
 #include "platform/headless/screen_capture.h"
-#include "show/show_sequence.h"
 
 namespace bbsad {
 namespace {
@@ -60,7 +60,6 @@ class WindowHost final : public CardHost {
   SDL_Surface* drawing_surface(SDL_Surface* window_surface);
   void handle_events(EmulatedAdapter& card);
   void toggle_fullscreen();
-  static void save_screenshot(const EmulatedAdapter& card);
   [[nodiscard]] int initial_scale() const;
 
   DesktopOptions options_;
@@ -76,6 +75,8 @@ class WindowHost final : public CardHost {
   Uint32 pixel_format_ = SDL_PIXELFORMAT_ARGB8888;
   std::optional<TrueColourFrame> frame_;
   SDL_Surface* converted_ = nullptr;  // the 32-bit copy, when needed
+  ScreenshotSaver screenshots_;
+  WindowLossWatch loss_watch_;
 };
 
 int WindowHost::initial_scale() const {
@@ -117,6 +118,7 @@ bool WindowHost::open() {
   } else {
     frame_.emplace(argb8888);
   }
+  loss_watch_.start(window_);
   SDL_ShowCursor(SDL_DISABLE);
   return true;
 }
@@ -124,6 +126,7 @@ bool WindowHost::open() {
 void WindowHost::close() {
   if (converted_ != nullptr) SDL_FreeSurface(converted_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
+  loss_watch_.stop();
   converted_ = nullptr;
   window_ = nullptr;
   if (video_ready_) SDL_Quit();
@@ -147,7 +150,7 @@ SDL_Surface* WindowHost::drawing_surface(SDL_Surface* window_surface) {
 // The changed rows to the window at the largest whole multiple of 640x480
 // that fits, centred, with the bars black, and only they go to the display.
 void WindowHost::present(const EmulatedAdapter& card) {
-  if (window_ == nullptr) return;
+  if (window_ == nullptr || WindowLossWatch::window_lost()) return;
   TrueColourFrame::Rows rows = frame_->changes(card);
   SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made anew after a resize
   SDL_Surface* target = surface != nullptr ? drawing_surface(surface) : nullptr;
@@ -183,27 +186,6 @@ void WindowHost::toggle_fullscreen() {
   SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-// Saves the screen as bbsad-0001.png, bbsad-0002.png, ... in the current
-// directory, never over an existing file.
-void WindowHost::save_screenshot(const EmulatedAdapter& card) {
-  for (int number = 1; number <= 9999; ++number) {
-    char name[32];
-    std::snprintf(name, sizeof name, "bbsad-%04d.png", number);
-    if (std::FILE* existing = std::fopen(name, "rb")) {
-      std::fclose(existing);
-      continue;
-    }
-    const std::string error = write_indexed_png(name, ScreenCapture::of(card));
-    if (error.empty()) {
-      std::fprintf(stderr, "bbsad: screenshot saved to %s\n", name);
-    } else {
-      std::fprintf(stderr, "bbsad: %s\n", error.c_str());
-    }
-    return;
-  }
-  std::fprintf(stderr, "bbsad: no screenshot saved: bbsad-0001.png to bbsad-9999.png all exist\n");
-}
-
 void WindowHost::handle_events(EmulatedAdapter& card) {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
@@ -223,7 +205,7 @@ void WindowHost::handle_events(EmulatedAdapter& card) {
       }
       if (down && event.key.repeat == 0 &&
           (scancode == SDL_SCANCODE_F12 || scancode == SDL_SCANCODE_PRINTSCREEN)) {
-        save_screenshot(card);
+        screenshots_.save(ScreenCapture::of(card));
       }
       const SetOneKey key = set_one_key(scancode);
       if (key.code == 0) continue;
@@ -231,20 +213,17 @@ void WindowHost::handle_events(EmulatedAdapter& card) {
       card.deliver_scan_code(down ? key.code : static_cast<std::uint8_t>(key.code | 0x80));
     }
   }
-  // A close request ends the show through its own stop test, as if Esc
-  // were held down from now on.
-  if (closing_) card.deliver_scan_code(escape_make_code);
+  // A close request, or the window destroyed from outside, ends the show
+  // through its own stop test, as if Esc were held down from now on.
+  if (closing_ || WindowLossWatch::window_lost()) card.deliver_scan_code(escape_make_code);
 }
-
-FireField field;
-RandomGenerator random_generator;
 
 }  // namespace
 
-int run_desktop(const DesktopOptions& options, const Picture& picture, const ColourTable& colours) {
+int run_desktop(const DesktopOptions& options, Artwork artwork) {
   WindowHost host(options);
-  EmulatedAdapter card(host);
-  if (run_show(card, field, random_generator, picture, colours) == ShowEnd::mode_unavailable) {
+  const auto session = std::make_unique<ShowSession>(host, artwork);
+  if (session->run() != ShowEnd::escape) {
     std::fprintf(stderr,
                  "bbsad: cannot show 640x480 with 256 colours: %s\n"
                  "bbsad: without a display, bbsad --headless --frames N renders frames to files\n",

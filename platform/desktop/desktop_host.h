@@ -1,9 +1,8 @@
 #pragma once
 
-namespace bbsad {
+#include "platform/emulated/show_session.h"
 
-struct Picture;
-struct ColourTable;
+namespace bbsad {
 
 struct DesktopOptions {
   bool fullscreen = false;
@@ -11,6 +10,6 @@ struct DesktopOptions {
 };
 
 // Runs the show in a window. Returns the process exit code.
-int run_desktop(const DesktopOptions& options, const Picture& picture, const ColourTable& colours);
+int run_desktop(const DesktopOptions& options, Artwork artwork);
 
 }  // namespace bbsad

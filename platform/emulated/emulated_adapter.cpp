@@ -72,7 +72,7 @@ void EmulatedAdapter::Windows::write_a000(std::uint16_t offset, const std::uint8
 void EmulatedAdapter::write_through(Window window, std::uint32_t address,
                                     const std::uint8_t* source, std::size_t bytes) {
   const ModeInformation& info = geometry_.information;
-  const std::size_t w = static_cast<std::size_t>(window);
+  const auto w = static_cast<std::size_t>(window);
   const std::size_t window_start = std::size_t{info.window_segment[w]} * 16;
   const std::size_t window_end = window_start + std::size_t{info.window_size_kib} * 1024;
   const std::size_t begin = std::max<std::size_t>(address, window_start);

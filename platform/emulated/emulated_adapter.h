@@ -29,6 +29,8 @@ class CardHost {
   virtual void retrace_began(EmulatedAdapter& /*card*/) {}
   // Whether mode 101h can be shown (a window can be made, say).
   virtual bool accept_mode_set() { return true; }
+  // Start-up is over: the picture is up, and no frame of fire drawn yet.
+  virtual void show_started(EmulatedAdapter& /*card*/) {}
   virtual void text_mode_set(EmulatedAdapter& /*card*/) {}
 };
 

@@ -4,10 +4,9 @@
 #include <cstdio>
 #include <string>
 
-namespace bbsad {
+#include "platform/emulated/show_session.h"
 
-struct Picture;
-struct ColourTable;
+namespace bbsad {
 
 // The longest run the virtual retrace clock can count (about 528 years of
 // frames at 60 a second; its nanoseconds stay within 64 bits).
@@ -15,17 +14,20 @@ inline constexpr std::uint64_t max_frames = 1'000'000'000'000;
 
 struct HeadlessOptions {
   std::uint64_t frames = 0;
-  std::string png_path;    // empty: no PNG
-  std::string raw_path;    // empty: no raw dump
-  std::string gif_path;    // empty: no animation
-  unsigned gif_every = 2;  // one GIF frame for every so many shown frames
+  std::string png_path;        // empty: no PNG
+  std::string raw_path;        // empty: no raw dump
+  std::string gif_path;        // empty: no animation
+  unsigned gif_every = 2;      // one GIF frame for every so many shown frames
+  std::uint64_t gif_from = 1;  // the GIF starts at this frame or just after
 };
 
 // Runs the show on the software card with a virtual retrace clock: exactly
 // options.frames frames, then Esc and shutdown. Prints the SHA-256 of the
-// visible screen as it stood after the last frame's retrace wait to out;
-// errors go to err. Returns the process exit code.
-int run_headless(const HeadlessOptions& options, const Picture& picture, const ColourTable& colours,
-                 std::FILE* out, std::FILE* err);
+// visible screen as it stood after the last frame's retrace wait to out
+// (to err when a file goes to standard output); errors go to err. Every
+// output file is opened before the first frame, and all take their places
+// only when everything succeeded: a failed run leaves none behind.
+// Returns the process exit code.
+int run_headless(const HeadlessOptions& options, Artwork artwork, std::FILE* out, std::FILE* err);
 
 }  // namespace bbsad

@@ -31,16 +31,12 @@ std::string sha256_hex(const std::vector<std::uint8_t>& bytes) {
   return text;
 }
 
-std::string write_raw(const std::string& path, const ScreenCapture& capture) {
-  return write_file_atomically(path, [&](std::FILE* stream) {
-    return std::fwrite(capture.indices.data(), 1, capture.indices.size(), stream) ==
-           capture.indices.size();
-  });
+bool encode_raw(std::FILE* stream, const ScreenCapture& capture) {
+  return std::fwrite(capture.indices.data(), 1, capture.indices.size(), stream) ==
+         capture.indices.size();
 }
 
-namespace {
-
-bool encode_png(std::FILE* stream, const ScreenCapture& capture) {
+bool encode_indexed_png(std::FILE* stream, const ScreenCapture& capture) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png == nullptr) {
     return false;
@@ -68,11 +64,9 @@ bool encode_png(std::FILE* stream, const ScreenCapture& capture) {
   return true;
 }
 
-}  // namespace
-
 std::string write_indexed_png(const std::string& path, const ScreenCapture& capture) {
-  return write_file_atomically(path,
-                               [&](std::FILE* stream) { return encode_png(stream, capture); });
+  return write_file_atomically(
+      path, [&](std::FILE* stream) { return encode_indexed_png(stream, capture); });
 }
 
 }  // namespace bbsad

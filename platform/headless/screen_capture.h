@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,13 @@ struct ScreenCapture {
 // SHA-256 of the indices, as lower-case hex (what sha256sum prints).
 std::string sha256_hex(const std::vector<std::uint8_t>& bytes);
 
-// Each writes the whole file or nothing: the bytes go to a temporary file
-// beside the target, which replaces the target only once complete. On
-// failure the returned text says what went wrong; empty means success.
-std::string write_raw(const std::string& path, const ScreenCapture& capture);
+// The capture as an 8-bit indexed PNG with the DAC's colours, or as its
+// bare indices, into a stream. False when it could not be written.
+bool encode_indexed_png(std::FILE* stream, const ScreenCapture& capture);
+bool encode_raw(std::FILE* stream, const ScreenCapture& capture);
+
+// The PNG written as write_file_atomically writes (whole or not at all).
+// Returns an error naming the path and the reason, or empty.
 std::string write_indexed_png(const std::string& path, const ScreenCapture& capture);
 
 }  // namespace bbsad

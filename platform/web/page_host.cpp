@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/emulated/retrace_clock.h"
+#include "platform/web/picture_preview.h"
 
 // The page's side of the host (page.js). Only these functions cross over.
 // clang-format off
@@ -50,21 +51,23 @@ void PageHost::retrace_began(EmulatedAdapter& card) {
   if (unpaced_) {
     // Nothing is shown on the way to the held frame; nothing could be seen.
     if (card.retraces_seen() == static_cast<std::uint64_t>(hold_frame_)) hold(card);
-    return;
+  } else {
+    // When the display's frame has passed the next retrace too, this frame
+    // would never be seen: only the last of the frames it runs is drawn.
+    const std::uint64_t next =
+        retrace_clock::retrace_start(retrace_clock::retrace_number(clock_ns_) + 1);
+    if (next > display_ns_) present(card);
+    take_scan_codes(card);
   }
-  // When the display's frame has passed the next retrace too, this frame
-  // would never be seen: only the last of the frames it runs is drawn.
-  const std::uint64_t next =
-      retrace_clock::retrace_start(retrace_clock::retrace_number(clock_ns_) + 1);
-  if (next > display_ns_) present(card);
-  take_scan_codes(card);
+  // A previewed picture ends this show at the stop test that follows.
+  if (picture_preview::waiting()) card.deliver_scan_code(escape_make_code);
 }
 
 void PageHost::text_mode_set(EmulatedAdapter& /*card*/) {
   page_text_mode();
 }
 
-void PageHost::started(EmulatedAdapter& card) {
+void PageHost::show_started(EmulatedAdapter& card) {
   if (hold_frame_ == 0) {
     hold(card);
   } else if (!unpaced_) {

@@ -32,10 +32,9 @@ class PageHost final : public CardHost {
   void idle_until(std::uint64_t t_ns) override;
   void retrace_began(EmulatedAdapter& card) override;
   void text_mode_set(EmulatedAdapter& card) override;
+  // The screen shows the first time, and a hold at frame 0 waits here.
+  void show_started(EmulatedAdapter& card) override;
 
-  // Start-up is over: the screen shows the first time, and a hold at
-  // frame 0 waits here.
-  void started(EmulatedAdapter& card);
   // After the show: waits for the click or key that starts it again.
   static void wait_for_restart();
 

@@ -2,7 +2,10 @@
 // converts any artwork, and writes it as the show's picture: a 640x480 PNG
 // indexed into the show's colour table.
 
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <getopt.h>
+#include <pango/pangocairo.h>
 
 #include <array>
 #include <cerrno>
@@ -115,6 +118,15 @@ int usage_error(const char* message) {
   return 2;
 }
 
+// Pango, cairo and fontconfig keep their fonts for the life of the
+// process; handing them back before exit leaves the sanitizer build's leak
+// check only what was really lost.
+void release_font_caches() {
+  pango_cairo_font_map_set_default(nullptr);
+  cairo_debug_reset_static_data();
+  FcFini();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -156,7 +168,9 @@ int main(int argc, char** argv) {
   if (artwork_path.empty()) {
     if (fit_given) return usage_error("--fill and --dither go with --from");
     if (operands != 2) return usage_error("needs DESCRIPTION and OUTPUT.png");
-    return draw_from_description(argv[optind], argv[optind + 1]);
+    const int status = draw_from_description(argv[optind], argv[optind + 1]);
+    release_font_caches();
+    return status;
   }
   if (operands != 1) return usage_error("--from needs exactly one OUTPUT.png");
   return convert_artwork(artwork_path, fit, dithered, argv[optind]);
