@@ -42,8 +42,8 @@ constexpr Option table[] = {
      },
      nullptr},
     {"scale", 0, "N", Role::setting, modes::window, modes::none, nullptr,
-     "a window of N times 640x480 (1 to 8); by default\n"
-     "the largest that fits the screen",
+     "a window of N times 640x480 (1 to 8, at most what\n"
+     "fits the screen); by default the largest that fits",
      [](CommandLine& line, const char* value) {
        return whole_number(value, 1, 8, line.desktop.scale);
      },
@@ -101,7 +101,7 @@ constexpr Option table[] = {
      },
      nullptr},
     {"version", 0, nullptr, Role::action, modes::both, modes::none, nullptr,
-     "print the version and exit",
+     "print the version and the licence, and exit",
      [](CommandLine& line, const char*) {
        line.action = CommandLine::Action::version;
        return true;
