@@ -4,6 +4,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh" build
-cmake -S "$root" -B "$root/build" -G Ninja > /dev/null
+"$root/scripts/configure.sh" "$root/build"
 cmake --build "$root/build" --target bbsad
 exec "$root/build/platform/app/bbsad" "$@"

@@ -14,7 +14,7 @@ done
 "$root/scripts/npm-deps.sh"
 jobs=$(nproc)
 
-cmake -S "$root" -B "$root/build" -G Ninja -DBBSAD_WERROR=ON > /dev/null
+"$root/scripts/configure.sh" "$root/build" -DBBSAD_WERROR=ON
 cmake --build "$root/build" -j "$jobs"
 ctest --test-dir "$root/build" -j "$jobs" --output-on-failure
 

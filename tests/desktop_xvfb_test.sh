@@ -1,8 +1,9 @@
 #!/bin/bash
 # The desktop program as a user runs it, in a real window under Xvfb: fire
 # colours at the bottom of a screenshot, Esc held for 150 ms ends it with
-# exit 0 within a second, SIGTERM ends it cleanly, and without a display
-# it says why and exits non-zero.
+# exit 0 within a second, SIGTERM ends it cleanly, a scale too large for the
+# screen is brought down to what fits, a window smaller than 640x480 shows
+# the whole picture shrunk, and without a display it says why and exits 1.
 set -uo pipefail
 bbsad=$1
 tests=$(dirname "$(readlink -f "$0")")
@@ -58,6 +59,39 @@ elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
 [ "$status" = 0 ] || fail "exit $status after Esc"
 [ "$elapsed" -lt 1000 ] || fail "took ${elapsed} ms to end after Esc"
 
+# --scale 3 does not fit 1024x768: the window is 640x480, on the screen,
+# and the user is told.
+"$bbsad" --scale 3 2> "$work/scale.err" & pid=$!
+id=$(window_of) || fail "no window with --scale 3"
+grep -q -- "--scale 3 does not fit the screen.*using --scale 1" "$work/scale.err" ||
+  fail "--scale 3 on 1024x768 said: '$(cat "$work/scale.err")'"
+eval "$(xdotool getwindowgeometry --shell "$id")"
+[ "$WIDTH" = 640 ] && [ "$HEIGHT" = 480 ] && [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] &&
+  [ $((X + WIDTH)) -le 1024 ] && [ $((Y + HEIGHT)) -le 768 ] ||
+  fail "--scale 3 gave a ${WIDTH}x${HEIGHT} window at $X,$Y, not 640x480 on the 1024x768 screen"
+# Smaller than 640x480 the whole frame shrinks into the window, with black
+# bars beside it where the window is wider than 4:3.
+xdotool windowsize "$id" 320 240; sleep 0.5
+import -window "$id" "$work/small.png" || fail "screenshot of the small window"
+xdotool windowsize "$id" 400 240; sleep 0.5
+import -window "$id" "$work/wide.png" || fail "screenshot of the wide window"
+kill -TERM "$pid"; wait "$pid"
+convert "$work/small.png" rgb:"$work/small.rgb" && convert "$work/wide.png" rgb:"$work/wide.rgb" ||
+  fail "convert small"
+python3 - "$work/small.rgb" "$work/wide.rgb" "$work/start.rgb" <<'PY' || fail "a small window does not show the whole picture shrunk"
+import sys
+small, wide, start = (open(name, 'rb').read() for name in sys.argv[1:])
+assert len(small) == 3 * 320 * 240 and len(wide) == 3 * 400 * 240, (len(small), len(wide))
+# Above the fire: the picture, each pixel the one nearest its centre.
+above = 3 * 320 * 200
+expected = b''.join(start[3 * (640 * (2 * y + 1) + 2 * x + 1):][:3] for y in range(200) for x in range(320))
+same = sum(a == b for a, b in zip(small[:above], expected))
+assert same > 0.99 * above, f'{same} of {above} bytes as the picture sampled to 320x240'
+rows = [wide[3 * 400 * y:3 * 400 * (y + 1)] for y in range(240)]
+assert all(row[:3 * 40] == bytes(3 * 40) and row[3 * 360:] == bytes(3 * 40) for row in rows), 'bars'
+assert b''.join(row[3 * 40:3 * 360] for row in rows)[:above] == small[:above], 'the 400x240 picture'
+PY
+
 # A tap of Esc too short to be seen at a stop test may pass; a key other
 # than Esc never stops the show; SIGTERM ends it through the normal shutdown.
 "$bbsad" --scale 1 & pid=$!
@@ -108,10 +142,16 @@ status=0
 (cd "$work" && timeout 90 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" \
   bash "$work/session.sh" "$bbsad" "$work" "$tests") || status=1
 
-# No display at all: the mode cannot be shown, and the user is told so.
-output=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 10 "$bbsad" 2>&1); code=$?
-if [ "$code" != 1 ] || [[ "$output" != *"--headless"* ]]; then
+# No display at all, and no video driver named: SDL would fall back to one
+# that draws nowhere; the user is told instead, and the exit status is 1.
+output=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 "$bbsad" 2>&1); code=$?
+if [ "$code" != 1 ] || [[ "$output" != *"no display"*"--headless"* ]]; then
   echo "FAIL: without a display: exit $code, '$output'" >&2; status=1
 fi
+# A driver named by the user is the user's choice: the show runs on it
+# (until timeout's SIGTERM, status 124).
+env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen timeout 2 "$bbsad" > /dev/null 2>&1
+code=$?
+[ "$code" = 124 ] || { echo "FAIL: SDL_VIDEODRIVER=offscreen ended with $code" >&2; status=1; }
 [ "$status" = 0 ] && echo "desktop window under Xvfb: all checks passed"
 exit $status

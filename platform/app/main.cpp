@@ -14,6 +14,12 @@
 
 namespace {
 
+constexpr const char* version_text =
+    "bbsad " BBSAD_VERSION
+    "\n"
+    "Copyright (c) 2026 bbsad developers\n"
+    "MIT License: free to use, copy, change and share; no warranty (see LICENSE).\n";
+
 // Writes text to standard output and makes sure it got there: a full disk
 // or a closed pipe is an error, not a quiet success.
 int print_to_stdout(const std::string& text) {
@@ -35,7 +41,7 @@ int main(int argc, char** argv) {
     case bbsad::CommandLine::Action::help:
       return print_to_stdout(bbsad::help_text());
     case bbsad::CommandLine::Action::version:
-      return print_to_stdout("bbsad " BBSAD_VERSION "\n");
+      return print_to_stdout(version_text);
     case bbsad::CommandLine::Action::usage_error:
       if (!line.error.empty()) std::fprintf(stderr, "bbsad: %s\n", line.error.c_str());
       std::fputs("Try 'bbsad --help' for more information.\n", stderr);

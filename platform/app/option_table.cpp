@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/headless/video_format.h"
+
 namespace bbsad {
 namespace {
 
@@ -42,8 +44,8 @@ constexpr Option table[] = {
      },
      nullptr},
     {"scale", "N", Role::setting, modes::window, modes::none, 0, nullptr,
-     "a window of N times 640x480 (1 to 8); by default\n"
-     "the largest that fits the screen",
+     "a window of N times 640x480 (1 to 8, at most what\n"
+     "fits the screen); by default the largest that fits",
      [](CommandLine& line, const char* value) {
        return whole_number(value, 1, 8, line.desktop.scale);
      },
@@ -93,6 +95,26 @@ constexpr Option table[] = {
        return whole_number(value, std::uint64_t{1}, max_frames, line.headless.gif_from);
      },
      "a whole number from 1 to 1000000000000"},
+    {"video", "FILE", Role::setting, modes::headless, modes::none, 0, nullptr,
+     "save a video of frames F to N at 60 frames a\n"
+     "second: FILE.mp4 is H.264, FILE.webm is VP9",
+     [](CommandLine& line, const char* value) {
+       VideoFormat format{};
+       return video_format_for(value, format) && file_name(value, line.headless.video_path);
+     },
+     "a file name ending in .mp4 (H.264) or .webm (VP9)"},
+    {"video-from", "F", Role::setting, modes::headless, modes::none, 0, "video",
+     "start the video at frame F (default 1)",
+     [](CommandLine& line, const char* value) {
+       return whole_number(value, std::uint64_t{1}, max_frames, line.headless.video_from);
+     },
+     "a whole number from 1 to 1000000000000"},
+    {"video-scale", "K", Role::setting, modes::headless, modes::none, 0, "video",
+     "each screen pixel K x K video pixels (1 to 4)",
+     [](CommandLine& line, const char* value) {
+       return whole_number(value, 1U, 4U, line.headless.video_scale);
+     },
+     "a whole number from 1 to 4"},
     {"help", nullptr, Role::action, modes::both, modes::none, 'h', nullptr,
      "print this help and exit",
      [](CommandLine& line, const char*) {
@@ -101,7 +123,7 @@ constexpr Option table[] = {
      },
      nullptr},
     {"version", nullptr, Role::action, modes::both, modes::none, 0, nullptr,
-     "print the version and exit",
+     "print the version and the licence, and exit",
      [](CommandLine& line, const char*) {
        line.action = CommandLine::Action::version;
        return true;

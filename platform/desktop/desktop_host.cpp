@@ -5,12 +5,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/desktop/icon.h"
 #include "platform/desktop/scan_codes.h"
 #include "platform/desktop/screenshot_saver.h"
 #include "platform/desktop/window_loss.h"
@@ -34,7 +35,8 @@ using Clock = std::chrono::steady_clock;
 // costs far more than the show itself.
 class WindowHost final : public CardHost {
  public:
-  explicit WindowHost(const DesktopOptions& options) : options_(options) {}
+  WindowHost(const DesktopOptions& options, Artwork artwork)
+      : options_(options), artwork_(artwork) {}
   ~WindowHost() override { close(); }
 
   std::uint64_t now_ns() override {
@@ -58,11 +60,15 @@ class WindowHost final : public CardHost {
   void close();
   void present(const EmulatedAdapter& card);
   SDL_Surface* drawing_surface(SDL_Surface* window_surface);
+  SDL_Rect shrink_into(const EmulatedAdapter& card, TrueColourFrame::Rows rows,
+                       SDL_Surface* target);
+  void set_icon();
   void handle_events(EmulatedAdapter& card);
   void toggle_fullscreen();
-  [[nodiscard]] int initial_scale() const;
+  [[nodiscard]] SDL_Rect initial_placement() const;
 
   DesktopOptions options_;
+  Artwork artwork_;  // what the icon is drawn from
   Clock::time_point start_ = Clock::now();
   SDL_Window* window_ = nullptr;
   bool video_ready_ = false;
@@ -75,16 +81,36 @@ class WindowHost final : public CardHost {
   Uint32 pixel_format_ = SDL_PIXELFORMAT_ARGB8888;
   std::optional<TrueColourFrame> frame_;
   SDL_Surface* converted_ = nullptr;  // the 32-bit copy, when needed
+  // The whole frame at 640x480, shrunk from here into a smaller window.
+  SDL_Surface* unscaled_ = nullptr;
   ScreenshotSaver screenshots_;
   WindowLossWatch loss_watch_;
 };
 
-int WindowHost::initial_scale() const {
-  if (options_.scale > 0) return options_.scale;
+// The window's first place: the scale asked for, or the largest whole
+// multiple that fits the screen's usable area (room left for the window's
+// frame), centred in that area. A scale too large for it is brought down to
+// what fits; on a screen smaller than 640x480 the window takes what there is
+// and the picture shrinks to it.
+SDL_Rect WindowHost::initial_placement() const {
   SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-  const int fit = std::min((usable.w - 32) / 640, (usable.h - 64) / 480);
-  return std::clamp(fit, 1, 8);
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+    const int scale = std::max(options_.scale, 1);
+    return {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale};
+  }
+  const int room_w = usable.w - 32;
+  const int room_h = usable.h - 64;
+  const int fit = std::clamp(std::min(room_w / 640, room_h / 480), 1, 8);
+  int scale = options_.scale > 0 ? options_.scale : fit;
+  if (scale > fit) {
+    std::fprintf(stderr,
+                 "bbsad: --scale %d does not fit the screen (%dx%d free); using --scale %d\n",
+                 scale, usable.w, usable.h, fit);
+    scale = fit;
+  }
+  const int w = std::max(1, std::min(640 * scale, usable.w));
+  const int h = std::max(1, std::min(480 * scale, usable.h));
+  return {usable.x + (usable.w - w) / 2, usable.y + (usable.h - h) / 2, w, h};
 }
 
 bool WindowHost::open() {
@@ -93,18 +119,28 @@ bool WindowHost::open() {
     return false;
   }
   video_ready_ = true;
+  // Without a display SDL falls back to drivers that draw nowhere, and the
+  // show would run unseen until killed. Those are for a user who names them.
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+  if ((chosen == nullptr || *chosen == '\0') && (driver == "offscreen" || driver == "dummy")) {
+    failure_ = "no display to show the window on (SDL found only its " + driver + " driver)";
+    close();
+    return false;
+  }
   // On X11 the window's surface can be the X server's shared-memory image,
   // which takes just the changed rows; SDL's default there is a GPU texture
   // that redraws the whole window on every update (on the CPU where GL is
   // software, as under Xvfb). Elsewhere SDL's own choice stands.
-  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+  if (driver == "x11") {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
-  const int scale = initial_scale();
-  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  const SDL_Rect place = initial_placement();
+  // On a high-density screen the window's surface then has the screen's
+  // own pixels, and the scale fits those.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow("bbsad", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
-                             480 * scale, flags);
+  window_ = SDL_CreateWindow("bbsad", place.x, place.y, place.w, place.h, flags);
   SDL_Surface* surface = window_ != nullptr ? SDL_GetWindowSurface(window_) : nullptr;
   if (surface == nullptr) {
     failure_ = std::string("cannot make the window (") + SDL_GetError() + ")";
@@ -118,16 +154,30 @@ bool WindowHost::open() {
   } else {
     frame_.emplace(argb8888);
   }
+  set_icon();
   loss_watch_.start(window_);
   SDL_ShowCursor(SDL_DISABLE);
   return true;
 }
 
+// The same icon the desktop's menus show, drawn from the picture on show.
+void WindowHost::set_icon() {
+  constexpr int size = 64;
+  std::vector<std::uint8_t> rgba = draw_icon(artwork_.picture, artwork_.colours, size);
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), size, size, 32, size * 4,
+                                                         SDL_PIXELFORMAT_RGBA32);
+  if (icon == nullptr) return;  // a window without an icon is still the show
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
+}
+
 void WindowHost::close() {
   if (converted_ != nullptr) SDL_FreeSurface(converted_);
+  if (unscaled_ != nullptr) SDL_FreeSurface(unscaled_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   loss_watch_.stop();
   converted_ = nullptr;
+  unscaled_ = nullptr;
   window_ = nullptr;
   if (video_ready_) SDL_Quit();
   video_ready_ = false;
@@ -147,8 +197,32 @@ SDL_Surface* WindowHost::drawing_surface(SDL_Surface* window_surface) {
   return converted_;
 }
 
+// A window smaller than 640x480 shows the whole frame shrunk to the largest
+// 4:3 area that fits, centred, nearest-neighbour: the changed rows go into a
+// 640x480 copy, and all of it is scaled into the window. Returns that area.
+SDL_Rect WindowHost::shrink_into(const EmulatedAdapter& card, TrueColourFrame::Rows rows,
+                                 SDL_Surface* target) {
+  if (unscaled_ == nullptr) {
+    unscaled_ = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, pixel_format_);
+    if (unscaled_ == nullptr) return {};
+    rows = TrueColourFrame::all_rows;
+  }
+  if (SDL_LockSurface(unscaled_) != 0) return {};
+  frame_->draw(card, rows,
+               {static_cast<std::uint32_t*>(unscaled_->pixels),
+                static_cast<std::size_t>(unscaled_->pitch) / sizeof(std::uint32_t), 640, 480});
+  SDL_UnlockSurface(unscaled_);
+  SDL_Rect area{0, 0, target->w, target->w * 3 / 4};
+  if (area.h > target->h) area = {0, 0, target->h * 4 / 3, target->h};
+  area.x = (target->w - area.w) / 2;
+  area.y = (target->h - area.h) / 2;
+  if (area.w < 1 || area.h < 1 || SDL_BlitScaled(unscaled_, nullptr, target, &area) != 0) return {};
+  return area;
+}
+
 // The changed rows to the window at the largest whole multiple of 640x480
-// that fits, centred, with the bars black, and only they go to the display.
+// that fits (or shrunk, in a window smaller than that), centred, with the
+// bars black, and only they go to the display.
 void WindowHost::present(const EmulatedAdapter& card) {
   if (window_ == nullptr || WindowLossWatch::window_lost()) return;
   TrueColourFrame::Rows rows = frame_->changes(card);
@@ -160,16 +234,21 @@ void WindowHost::present(const EmulatedAdapter& card) {
     rows = TrueColourFrame::all_rows;
   }
   if (rows.empty()) return;
-  const int scale = std::max(1, std::min(target->w / 640, target->h / 480));
-  const int top = (target->h - 480 * scale) / 2;
-  if (SDL_LockSurface(target) != 0) return;
-  frame_->draw(card, rows,
-               {static_cast<std::uint32_t*>(target->pixels),
-                static_cast<std::size_t>(target->pitch) / sizeof(std::uint32_t), target->w,
-                target->h, (target->w - 640 * scale) / 2, top, scale});
-  SDL_UnlockSurface(target);
+  const int scale = std::min(target->w / 640, target->h / 480);
+  SDL_Rect drawn{};
+  if (scale == 0) {
+    drawn = shrink_into(card, rows, target);
+  } else {
+    const int top = (target->h - 480 * scale) / 2;
+    if (SDL_LockSurface(target) != 0) return;
+    frame_->draw(card, rows,
+                 {static_cast<std::uint32_t*>(target->pixels),
+                  static_cast<std::size_t>(target->pitch) / sizeof(std::uint32_t), target->w,
+                  target->h, (target->w - 640 * scale) / 2, top, scale});
+    SDL_UnlockSurface(target);
+    drawn = {0, top + rows.first * scale, target->w, rows.count() * scale};
+  }
   const SDL_Rect whole{0, 0, target->w, target->h};
-  const SDL_Rect drawn{0, top + rows.first * scale, target->w, rows.count() * scale};
   SDL_Rect changed{};
   if (SDL_IntersectRect(&drawn, &whole, &changed) == SDL_FALSE) return;
   if (target != surface) SDL_BlitSurface(target, &changed, surface, &changed);
@@ -221,7 +300,7 @@ void WindowHost::handle_events(EmulatedAdapter& card) {
 }  // namespace
 
 int run_desktop(const DesktopOptions& options, Artwork artwork) {
-  WindowHost host(options);
+  WindowHost host(options, artwork);
   const auto session = std::make_unique<ShowSession>(host, artwork);
   if (session->run() != ShowEnd::escape) {
     std::fprintf(stderr,

@@ -131,7 +131,8 @@
     watchRatio();
   }
 
-  // The favicon is the skull, taken from the picture once it is up.
+  // The favicon is the skull, taken from the picture once it is up (a
+  // previewed picture's too).
   function drawFavicon() {
     const icon = document.createElement('canvas');
     icon.width = icon.height = 32;
@@ -240,9 +241,16 @@
   async function previewPicture(file) {
     if (bbsad === null || !['running', 'held', 'text'].includes(state)) return;
     const bytes = new Uint8Array(await file.arrayBuffer());
+    let decode;
+    try {
+      ({decode} = await import('./lib/fast-png/index.js'));
+    } catch {
+      showRefusal('The picture cannot be previewed here: the PNG decoder in lib/, beside the ' +
+                  'page, did not load.');
+      return;
+    }
     let image = null, decoderError = '';
     try {
-      const {decode} = await import('./lib/fast-png/index.js');
       image = decode(bytes, {checkCrc: true});
     } catch (error) {
       decoderError = String(error && error.message || error) || 'unreadable';
@@ -309,9 +317,11 @@
       clearInterval(cursorTimer);
       keys.length = 0;
       lastAnimationFrame = null;
+      faviconDrawn = false;
       setFrameSize(width, height);
       paint();
       message.hidden = true;
+      message.classList.remove('refusal');
       body.dataset.frame = '0';
       delete body.dataset.unpacedMs;
       showStartedAt = performance.now();
@@ -344,7 +354,9 @@
         let elapsed = retraceMs / 4;
         if (lastAnimationFrame !== null) {
           elapsed = now - lastAnimationFrame;
-          if (elapsed > catchUpMs) elapsed -= Math.ceil((elapsed - catchUpMs) / retraceMs) * retraceMs;
+          if (elapsed > catchUpMs) {
+            elapsed -= Math.ceil((elapsed - catchUpMs) / retraceMs) * retraceMs;
+          }
         }
         lastAnimationFrame = now;
         resolve(elapsed);
@@ -427,7 +439,11 @@
     }, slowLoadingMs);
     // Whatever goes wrong inside the module, the visitor reads our words,
     // never its own.
-    const broken = `The show could not load: bbsad.wasm is missing or damaged. ${serverHint}`;
+    const broken = location.protocol === 'file:'
+      ? 'The show could not load: this page was opened as a file, and browsers load its ' +
+        'WebAssembly only from a web server. Serve the folder (README tells how) and open ' +
+        'it from there.'
+      : `The show could not load: bbsad.wasm is missing or damaged. ${serverHint}`;
     createBbsad({
       page,
       onRuntimeInitialized() {

@@ -1,0 +1,121 @@
+#!/bin/bash
+# Checks the README's promise on a machine that has nothing yet: makes a
+# minimal Debian 12 root with debootstrap, clones this repository's
+# committed HEAD into it and runs scripts/test.sh and scripts/show.sh --help
+# there, as root with a clean environment, as a new user would.
+# Usage (as root): scripts/fresh-debian-check.sh [--keep] [DIR]
+# The root is made in DIR (default: a new folder under /var/tmp) and removed
+# afterwards unless --keep is given. Everything mounted into it is unmounted
+# whatever happens.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+keep=no
+if [ "${1:-}" = --keep ]; then
+  keep=yes
+  shift
+fi
+if [ "$(id -u)" != 0 ]; then
+  echo "fresh-debian-check.sh: needs root (debootstrap, chroot and mount)" >&2
+  exit 1
+fi
+"$root/scripts/install-deps.sh" fresh-debian
+target=${1:-$(mktemp -d /var/tmp/bbsad-fresh-debian.XXXXXX)}
+mkdir -p "$target"
+target=$(realpath "$target")
+
+# The host's own Debian 12 sources, so a host that reaches Debian only
+# through its own mirror works; the first of them is debootstrap's.
+mapfile -t sources < <(apt-get indextargets --format '$(REPO_URI) $(RELEASE)' \
+  'Created-By: Packages' 'Origin: Debian' | sort -u | grep -E ' bookworm(-[a-z]+)?$')
+mirror=$(printf '%s\n' "${sources[@]}" | awk '$2 == "bookworm" { print $1; exit }')
+if [ -z "$mirror" ]; then
+  echo "fresh-debian-check.sh: the host's apt sources name no Debian bookworm mirror" >&2
+  exit 1
+fi
+
+processes_in_root() {
+  local process
+  for process in /proc/[0-9]*; do
+    [ "$(readlink "$process/root" 2>/dev/null)" = "$target" ] && echo "${process#/proc/}"
+  done
+  return 0
+}
+
+mounts_in_root() {
+  # Deepest first; /proc/mounts writes a space inside a path as \040.
+  awk -v t="$target" '$2 == t || index($2, t "/") == 1 { print $2 }' /proc/mounts | sort -r
+}
+
+clean_up() {
+  local status=$? pids
+  # Whatever the tests left running (a display server, a browser) holds its
+  # mounts busy.
+  pids=$(processes_in_root)
+  if [ -n "$pids" ]; then
+    kill $pids 2>/dev/null || true
+    sleep 2
+    pids=$(processes_in_root)
+    [ -z "$pids" ] || kill -KILL $pids 2>/dev/null || true
+  fi
+  local mount_point
+  for mount_point in $(mounts_in_root); do
+    umount "$mount_point" 2>/dev/null || umount --lazy "$mount_point"
+  done
+  if [ -n "$(mounts_in_root)" ]; then
+    echo "fresh-debian-check.sh: still mounted under $target, left in place" >&2
+    status=1
+  elif [ $keep = no ]; then
+    rm -rf --one-file-system "$target"
+  else
+    echo "fresh-debian-check.sh: the root is kept in $target" >&2
+  fi
+  exit $status
+}
+trap clean_up EXIT
+trap 'exit 130' INT TERM
+
+started=$SECONDS
+echo "== debootstrap --variant=minbase bookworm from $mirror into $target"
+debootstrap --variant=minbase --include=ca-certificates,git bookworm "$target" "$mirror" \
+  > "$target.debootstrap.log" 2>&1 || {
+  tail -20 "$target.debootstrap.log" >&2
+  exit 1
+}
+rm -f "$target.debootstrap.log"
+printf 'deb %s main\n' "${sources[@]}" > "$target/etc/apt/sources.list"
+# The packages this host has fetched already, hard-linked in: apt checks
+# each against its hash, and fetches only what the host lacks. Nothing is
+# installed by this; a root on another file system fetches everything.
+cp -al /var/cache/apt/archives/*.deb "$target/var/cache/apt/archives/" 2> /dev/null || true
+cp /etc/resolv.conf "$target/etc/resolv.conf"
+# A host behind a TLS-inspecting proxy trusts that proxy through its own
+# certificates; the new root must too, for npm and git.
+if compgen -G '/usr/local/share/ca-certificates/*' > /dev/null; then
+  cp -r /usr/local/share/ca-certificates/. "$target/usr/local/share/ca-certificates/"
+  chroot "$target" update-ca-certificates > /dev/null
+fi
+
+mount -t proc proc "$target/proc"
+mount -t sysfs sysfs "$target/sys"
+mount --bind /dev "$target/dev"
+mount -t devpts -o newinstance,ptmxmode=0666 devpts "$target/dev/pts"
+mount -t tmpfs -o mode=1777 shm "$target/dev/shm"
+
+git -c advice.detachedHead=false clone --quiet "$root" "$target/root/bbsad"
+[ "$(git -C "$target/root/bbsad" rev-parse HEAD)" = "$(git -C "$root" rev-parse HEAD)" ] || {
+  echo "fresh-debian-check.sh: the clone is not at this checkout's HEAD" >&2
+  exit 1
+}
+[ -z "$(git -C "$root" status --porcelain --untracked-files=no)" ] ||
+  echo "fresh-debian-check.sh: uncommitted changes are not part of the check" >&2
+echo "== $(git -C "$target/root/bbsad" log --oneline -1)"
+echo "== ready after $((SECONDS - started)) s; scripts/test.sh"
+in_root() {
+  chroot "$target" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    /bin/bash -c 'cd /root/bbsad && "$@"' bash "$@"
+}
+in_root scripts/test.sh
+echo "== tests passed after $((SECONDS - started)) s; scripts/show.sh --help"
+in_root scripts/show.sh --help
+echo "== fresh Debian 12 check passed in $((SECONDS - started)) s"
