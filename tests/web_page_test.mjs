@@ -489,7 +489,7 @@ async function main() {
     // README tells the site's size as it is, raw and gzipped, within 5%:
     // the page, and lib/, which loads only to preview a picture.
     const readme = fs.readFileSync(new URL('../README.md', import.meta.url), 'utf8');
-    const said = /`bbsad.wasm`; (\d+) KB, (\d+) KB gzipped, and `lib\/`, (\d+) KB, (\d+) KB gzipped/
+    const said = /`favicon.png`; (\d+) KB, (\d+) KB gzipped, and `lib\/`, (\d+) KB, (\d+) KB gzipped/
       .exec(readme)?.slice(1).map(Number) ?? [];
     const sizes = files => [files.reduce((sum, bytes) => sum + bytes.length, 0) / 1000,
                             files.reduce((sum, bytes) => sum + zlib.gzipSync(bytes, {level: 9}).length, 0) / 1000];
