@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/headless/video_format.h"
+
 namespace bbsad {
 namespace {
 
@@ -93,6 +95,26 @@ constexpr Option table[] = {
        return whole_number(value, std::uint64_t{1}, max_frames, line.headless.gif_from);
      },
      "a whole number from 1 to 1000000000000"},
+    {"video", 0, "FILE", Role::setting, modes::headless, modes::none, nullptr,
+     "save a video of frames F to N at 60 frames a\n"
+     "second: FILE.mp4 is H.264, FILE.webm is VP9",
+     [](CommandLine& line, const char* value) {
+       VideoFormat format{};
+       return video_format_for(value, format) && file_name(value, line.headless.video_path);
+     },
+     "a file name ending in .mp4 (H.264) or .webm (VP9)"},
+    {"video-from", 0, "F", Role::setting, modes::headless, modes::none, "video",
+     "start the video at frame F (default 1)",
+     [](CommandLine& line, const char* value) {
+       return whole_number(value, std::uint64_t{1}, max_frames, line.headless.video_from);
+     },
+     "a whole number from 1 to 1000000000000"},
+    {"video-scale", 0, "K", Role::setting, modes::headless, modes::none, "video",
+     "each screen pixel K x K video pixels (1 to 4)",
+     [](CommandLine& line, const char* value) {
+       return whole_number(value, 1U, 4U, line.headless.video_scale);
+     },
+     "a whole number from 1 to 4"},
     {"help", 'h', nullptr, Role::action, modes::both, modes::none, nullptr,
      "print this help and exit",
      [](CommandLine& line, const char*) {
