@@ -28,7 +28,7 @@ const chromiumPath = '/usr/bin/chromium';
 const chromiumFlags = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic',
                        '--no-first-run', '--disable-background-networking',
                        '--disable-component-update', '--disable-sync'];
-const siteFiles = ['bbsad.js', 'bbsad.wasm', 'index.html', 'page.js', 'scan_codes.js'];
+const siteFiles = ['bbsad.js', 'bbsad.wasm', 'favicon.png', 'index.html', 'page.js', 'scan_codes.js'];
 const width = 640, height = 480;
 // The board's name: the first line under [title] in the ad's description.
 const boardName = /^\[title\]\s*\n(?:#.*\n|\s*\n)*\s*(.+?)\s*$/m.exec(
@@ -489,7 +489,7 @@ async function main() {
     // README tells the site's size as it is, raw and gzipped, within 5%:
     // the page, and lib/, which loads only to preview a picture.
     const readme = fs.readFileSync(new URL('../README.md', import.meta.url), 'utf8');
-    const said = /`bbsad.wasm`; (\d+) KB, (\d+) KB gzipped, and `lib\/`, (\d+) KB, (\d+) KB gzipped/
+    const said = /`favicon.png`; (\d+) KB, (\d+) KB gzipped, and `lib\/`, (\d+) KB, (\d+) KB gzipped/
       .exec(readme)?.slice(1).map(Number) ?? [];
     const sizes = files => [files.reduce((sum, bytes) => sum + bytes.length, 0) / 1000,
                             files.reduce((sum, bytes) => sum + zlib.gzipSync(bytes, {level: 9}).length, 0) / 1000];
@@ -777,8 +777,8 @@ async function main() {
       check(said.caption.startsWith('Esc ends the show; click to start it again'),
             `the caption says '${said.caption}'`);
       // The icon is the picture's blue skull.
-      const icon = said.icon.startsWith('data:image/png;base64,') &&
-                   decodePng(Buffer.from(said.icon.split(',')[1], 'base64'), 'the icon');
+      const icon = said.icon === `${server.origin}/favicon.png` &&
+                   decodePng(fs.readFileSync(path.join(site, 'favicon.png')), 'the icon');
       let blue = 0;
       for (let i = 0; icon && i < icon.rgba.length; i += 4) {
         if (icon.rgba[i + 2] > 2 * (icon.rgba[i] + icon.rgba[i + 1]) + 60) blue += 1;

@@ -131,18 +131,6 @@
     watchRatio();
   }
 
-  // The favicon is the skull, taken from the picture once it is up (a
-  // previewed picture's too).
-  function drawFavicon() {
-    const icon = document.createElement('canvas');
-    icon.width = icon.height = 32;
-    const context = icon.getContext('2d');
-    context.imageSmoothingQuality = 'high';
-    context.drawImage(frame, 232, 192, 176, 176, 0, 0, 32, 32);
-    const link = document.querySelector('link[rel="icon"]');
-    link.href = icon.toDataURL('image/png');
-  }
-
   // index.html?frames=N holds the show at frame N (a test hook).
   function holdFrameAsked() {
     const asked = query.get('frames');
@@ -156,7 +144,6 @@
   let cursorTimer = 0;
   let showStartedAt = 0;
   let lastAnimationFrame = null;
-  let faviconDrawn = false;
   const keys = [];
 
   function drawTextScreen() {
@@ -317,7 +304,6 @@
       clearInterval(cursorTimer);
       keys.length = 0;
       lastAnimationFrame = null;
-      faviconDrawn = false;
       setFrameSize(width, height);
       paint();
       message.hidden = true;
@@ -335,10 +321,6 @@
         frameContext.putImageData(new ImageData(pixels, width, height), 0, 0,
                                   0, firstRow, width, endRow - firstRow);
         paint(firstRow, endRow);
-      }
-      if (!faviconDrawn) {
-        faviconDrawn = true;
-        drawFavicon();
       }
       body.dataset.frame = String(frameNumber);
     },
