@@ -138,6 +138,41 @@ const std::vector<Case>& cases() {
       {{"--gif=a.gif", "--gif-from=0"}, Mode::headless, "--gif-from needs a whole number from 1"},
       {{"--gif-from=3"}, Mode::headless, "--gif-from goes with --gif"},
       {{"--gif-from=3"}, Mode::window, "--gif-from goes with --headless"},
+      // --video: .mp4 or .webm, headless only, from frame F, K times larger.
+      {{"--video", "a.mp4"},
+       Mode::headless,
+       "",
+       [](const CommandLine& l) {
+         return l.headless.video_path == "a.mp4" && l.headless.video_from == 1 &&
+                l.headless.video_scale == 1;
+       }},
+      {{"--video=a.webm", "--video-from=10"},
+       Mode::headless,
+       "",
+       [](const CommandLine& l) { return l.headless.video_from == 10; }},
+      {{"--video=a.webm", "--video-from=10", "--video-scale=4"},
+       Mode::headless,
+       "",
+       [](const CommandLine& l) {
+         return l.headless.video_from == 10 && l.headless.video_scale == 4;
+       }},
+      {{"--video", "a.mp4"}, Mode::window, "--video goes with --headless"},
+      {{"--video=a.avi"},
+       Mode::headless,
+       "--video needs a file name ending in .mp4 (H.264) or .webm (VP9), not 'a.avi'"},
+      {{"--video=-"}, Mode::headless, "--video needs a file name ending in .mp4"},
+      {{"--video=a.mp4", "--video-from=11"},
+       Mode::headless,
+       "--video-from 11 is after the last frame (10): the video would have no frame"},
+      {{"--video=a.mp4", "--video-from=0"},
+       Mode::headless,
+       "--video-from needs a whole number from 1"},
+      {{"--video-from=3"}, Mode::headless, "--video-from goes with --video"},
+      {{"--video=a.mp4", "--video-scale=5"},
+       Mode::headless,
+       "--video-scale needs a whole number from 1 to 4"},
+      {{"--video-scale=2"}, Mode::headless, "--video-scale goes with --video"},
+      {{"--video-scale=2"}, Mode::window, "--video-scale goes with --headless"},
       // --help and --version answer whatever else is there.
       {{"--help"}, Mode::window, "", [](const CommandLine& l) { return l.action == Action::help; }},
       {{"-h"}, Mode::headless, "", [](const CommandLine& l) { return l.action == Action::help; }},

@@ -23,8 +23,6 @@ hash600=${hash600%% *}
 "$bbsad" --headless --frames 600 --png - 2>/dev/null | cmp -s - ref.png || fail "--png - differs from the PNG file"
 "$bbsad" --headless --frames 30 --gif - 2>/dev/null | identify - 2>/dev/null | wc -l > frames.txt
 [ "$(cat frames.txt)" = 15 ] || fail "--gif - to a pipe gave $(cat frames.txt) frames, not 15"
-# /dev/stdout is the pipe, not a link to replace; the line stays out of it.
-"$bbsad" --headless --frames 600 --raw /dev/stdout 2>/dev/null | cmp -s - ref.raw || fail "--raw /dev/stdout"
 output=$("$bbsad" --headless --frames 1 --raw - --png - 2>&1); status=$?
 [ "$status" = 2 ] && [[ "$output" == *"cannot both go to standard output"* ]] || fail "two outputs to stdout: $status '$output'"
 
@@ -32,8 +30,8 @@ output=$("$bbsad" --headless --frames 1 --raw - --png - 2>&1); status=$?
 mkfifo fifo
 cat fifo > from_fifo & reader=$!
 "$bbsad" --headless --frames 600 --raw fifo > /dev/null || fail "--raw to a FIFO exit"
+[ -p fifo ] || { fail "the FIFO was replaced"; kill "$reader"; }
 wait "$reader"
-[ -p fifo ] || fail "the FIFO was replaced"
 cmp -s from_fifo ref.raw || fail "the FIFO's reader did not get the indices"
 
 # A symbolic link: the file it names is written, the link stays.
@@ -51,16 +49,7 @@ long=$(printf 'a%.0s' $(seq 251)).raw
 
 # Errors name the file and the system's reason; nothing is left behind, and
 # what the run had already made is gone.
-echo keep > kept.raw
-output=$("$bbsad" --headless --frames 2 --raw kept.raw --png new.png --gif /dev/full 2>&1 >/dev/null); status=$?
-[ "$status" = 1 ] || fail "a full device: exit $status"
-[[ "$output" == *"cannot write /dev/full: No space left on device"* ]] || fail "a full device said '$output'"
-[ "$(cat kept.raw)" = keep ] || fail "a failed run changed a file it had written"
-[ ! -e new.png ] || fail "a failed run left a new file"
-[ -c /dev/full ] || fail "/dev/full is no longer a device"
-# The SHA-256 line that cannot be written is a failure too, and undoes the files.
-"$bbsad" --headless --frames 2 --raw new.raw > /dev/full 2>/dev/null && fail "the line to a full disk exited 0"
-[ ! -e new.raw ] || fail "a run whose line failed left its file"
+# (A full device, below, shows the system's reason.)
 # A bad name fails before the first frame, however long the run.
 output=$(timeout 10 "$bbsad" --headless --frames 1000000000000 --png missing/x.png 2>&1); status=$?
 [ "$status" = 1 ] && [[ "$output" == *"cannot write missing/x.png: No such file or directory"* ]] ||
@@ -80,27 +69,47 @@ for signal in INT TERM HUP; do
   pid=$!
   for _ in $(seq 50); do [ -n "$(leftovers)" ] && break; sleep 0.1; done
   [ -n "$(leftovers)" ] || fail "SIG$signal: no temporary file while running"
-  kill -"$signal" "$pid"; wait "$pid"; status=$?
+  kill -"$signal" "$pid"; { wait "$pid"; } 2>/dev/null; status=$?
   [ "$status" = $((128 + $(kill -l "$signal"))) ] || fail "SIG$signal: exit $status"
   [ -z "$(leftovers)" ] || fail "SIG$signal left $(leftovers)"
   [ ! -e "sig-$signal.gif" ] || fail "SIG$signal left a GIF"
 done
 
-# Devices, as root, in a private mount namespace where a broken program can
-# do no harm: the null device stays a device, the full one reports ENOSPC.
+# Devices, as root, in a private mount namespace with a /dev of its own, so
+# that a program that replaced them would harm nothing (as root, one that
+# did turned /dev/full and /dev/stdout into files): the null device stays
+# a device, the full one reports why it failed, a failed run leaves nothing,
+# and /dev/stdout is the pipe, not a link to replace.
+cat > devices.sh <<'DEVICES'
+set -u
+bbsad=$1
+mount -t tmpfs none /dev && mknod /dev/null c 1 3 && mknod /dev/full c 1 7 &&
+  ln -s /proc/self/fd/1 /dev/stdout || { echo "cannot make a /dev"; exit 1; }
+bad=0
+no() { echo "FAIL: $*" >&2; bad=1; }
+"$bbsad" --headless --frames 1 --raw /dev/null > /dev/null 2>&1 || no "--raw /dev/null exit"
+[ -c /dev/null ] || no "/dev/null is no longer a device"
+echo keep > kept.raw
+output=$("$bbsad" --headless --frames 2 --raw kept.raw --png new.png --gif /dev/full 2>&1 >/dev/null)
+status=$?
+[ "$status" = 1 ] || no "a full device: exit $status"
+[[ "$output" == *"cannot write /dev/full: No space left on device"* ]] || no "a full device said '$output'"
+[ "$(cat kept.raw)" = keep ] || no "a failed run changed a file it had written"
+[ ! -e new.png ] || no "a failed run left a new file"
+[ -c /dev/full ] || no "/dev/full is no longer a device"
+# The SHA-256 line that cannot be written is a failure too, and undoes the files.
+"$bbsad" --headless --frames 2 --raw new.raw > /dev/full 2>/dev/null && no "the line to a full disk exited 0"
+[ ! -e new.raw ] || no "a run whose line failed left its file"
+"$bbsad" --headless --frames 600 --raw /dev/stdout 2>/dev/null | cmp -s - ref.raw || no "--raw /dev/stdout"
+[ -L /dev/stdout ] || no "/dev/stdout is no longer a link"
+exit $bad
+DEVICES
 if [ "$(id -u)" = 0 ] && command -v unshare > /dev/null; then
-  mkdir devices
-  unshare -m bash -c '
-    mount -t tmpfs none devices && mknod devices/null c 1 3 && mknod devices/full c 1 7 || exit 3
-    "$0" --headless --frames 1 --raw devices/null > /dev/null || exit 4
-    "$0" --headless --frames 1 --png devices/full > /dev/null 2> err.txt && exit 5
-    [ -c devices/null ] && [ -c devices/full ] || exit 6
-    grep -q "No space left on device" err.txt || exit 7' "$bbsad"
-  status=$?
-  [ "$status" = 0 ] || fail "devices in a private mount namespace: step $status"
+  unshare -m bash devices.sh "$bbsad" || fail "devices in a private mount namespace"
 else
   echo "devices in a mount namespace: skipped (needs root and unshare)"
 fi
+[ -z "$(leftovers)" ] || fail "temporary files left behind: $(leftovers)"
 
 [ "$failures" = 0 ] && echo "output files: all checks passed"
 exit $((failures > 0))

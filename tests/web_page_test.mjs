@@ -28,7 +28,7 @@ const chromiumPath = '/usr/bin/chromium';
 const chromiumFlags = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic',
                        '--no-first-run', '--disable-background-networking',
                        '--disable-component-update', '--disable-sync'];
-const siteFiles = ['bbsad.js', 'bbsad.wasm', 'index.html', 'page.js', 'scan_codes.js'];
+const siteFiles = ['bbsad.js', 'bbsad.wasm', 'favicon.png', 'index.html', 'page.js', 'scan_codes.js'];
 const width = 640, height = 480;
 // The board's name: the first line under [title] in the ad's description.
 const boardName = /^\[title\]\s*\n(?:#.*\n|\s*\n)*\s*(.+?)\s*$/m.exec(
@@ -489,7 +489,7 @@ async function main() {
     // README tells the site's size as it is, raw and gzipped, within 5%:
     // the page, and lib/, which loads only to preview a picture.
     const readme = fs.readFileSync(new URL('../README.md', import.meta.url), 'utf8');
-    const said = /`bbsad.wasm`; (\d+) KB, (\d+) KB gzipped, and `lib\/`, (\d+) KB, (\d+) KB gzipped/
+    const said = /`favicon.png`; (\d+) KB, (\d+) KB gzipped, and `lib\/`, (\d+) KB, (\d+) KB gzipped/
       .exec(readme)?.slice(1).map(Number) ?? [];
     const sizes = files => [files.reduce((sum, bytes) => sum + bytes.length, 0) / 1000,
                             files.reduce((sum, bytes) => sum + zlib.gzipSync(bytes, {level: 9}).length, 0) / 1000];
@@ -511,7 +511,10 @@ async function main() {
                                                 deviceScaleFactor: 1, ...options});
       context.on('request', request => {
         const url = request.url();
-        if (!url.startsWith(server.origin + '/') && !url.startsWith('data:')) foreign.push(url);
+        if (!url.startsWith(server.origin + '/') && !url.startsWith('data:') &&
+            !url.startsWith(`file://${site}/`)) {
+          foreign.push(url);
+        }
       });
       return context;
     };
@@ -594,6 +597,44 @@ async function main() {
       const stalled = restarted.slice(1, shown + 1).some(
         (sample, i) => (sample.time - restarted[i].time) * 60 / 1000 > 1.25);
       check(first.first === 1 || stalled, `after a restart the first fire on screen is frame ${first.first}`);
+      await page.close();
+    }
+
+    // The card's clock on displays of other rates, driven frame by frame
+    // through a stand-in for the browser's animation frames: at 120 Hz a
+    // new frame every other display frame, at 60 Hz with a jitter of 3 ms
+    // one every frame, and after 10 s hidden a few frames of catch-up, drawn
+    // once.
+    {
+      const page = await open('', {before: () => {
+        let waiting = [], now = 1000;
+        window.requestAnimationFrame = callback => waiting.push(callback);
+        // Runs the callbacks of one display frame and tells the frame drawn
+        // once the show has had its turn.
+        window.displayFrame = ms => {
+          now += ms;
+          const due = waiting;
+          waiting = [];
+          due.forEach(callback => callback(now));
+          return new Promise(done => setTimeout(() => done(Number(document.body.dataset.frame))));
+        };
+      }});
+      await waitForState(page, 'running');
+      const advances = async intervals => {
+        const frames = [];
+        for (const ms of intervals) frames.push(await page.evaluate(ms => displayFrame(ms), ms));
+        return frames.slice(1).map((frame, i) => frame - frames[i]);
+      };
+      await advances(Array(4).fill(1000 / 60));
+      const at120 = await advances(Array(41).fill(1000 / 120));
+      check(at120.every((advance, i) => advance === at120[0] ^ (i % 2)) &&
+            at120.reduce((sum, n) => sum + n, 0) === 20,
+            `120 Hz: frames advance by ${at120.join(' ')}`);
+      const jittered = await advances(Array.from({length: 40}, (_, i) => 1000 / 60 + (i % 2 ? 3 : -3)));
+      check(jittered.every(advance => advance === 1), `60 Hz with jitter: frames advance by ${jittered.join(' ')}`);
+      const [afterHidden, next] = await advances([1000 / 60, 10000, 1000 / 60]);
+      check(afterHidden >= 1 && afterHidden <= 4 && next === 1,
+            `after 10 s hidden: frames advance by ${afterHidden}, then ${next}`);
       await page.close();
     }
 
@@ -735,8 +776,15 @@ async function main() {
             `the page is called '${said.title}' and its screen '${said.name}' (${said.role})`);
       check(said.caption.startsWith('Esc ends the show; click to start it again'),
             `the caption says '${said.caption}'`);
-      check(said.icon.startsWith('data:image/png;base64,') && said.icon.length > 200,
-            `the icon is ${said.icon.slice(0, 40)}`);
+      // The icon is the picture's blue skull.
+      const icon = said.icon === `${server.origin}/favicon.png` &&
+                   decodePng(fs.readFileSync(path.join(site, 'favicon.png')), 'the icon');
+      let blue = 0;
+      for (let i = 0; icon && i < icon.rgba.length; i += 4) {
+        if (icon.rgba[i + 2] > 2 * (icon.rgba[i] + icon.rgba[i + 1]) + 60) blue += 1;
+      }
+      check(icon && icon.width === 32 && blue > 32 * 32 / 4,
+            `the icon is ${icon ? `${icon.width}x${icon.height}, ${blue} blue pixels` : said.icon.slice(0, 40)}`);
       await page.close();
       const bare = await open('?caption=0');
       await waitForState(bare, 'running');
@@ -766,6 +814,13 @@ async function main() {
       await waitForState(page, 'failed');
       await page.waitForTimeout(500);  // nothing may overwrite the message later
       await expectCentredMessage(page, words, what);
+      await page.close();
+    }
+    {
+      const page = await phone.newPage();
+      await page.goto(`file://${site}/index.html`);
+      await waitForState(page, 'failed');
+      await expectCentredMessage(page, ['opened as a file', 'web server'], 'a file:// address');
       await page.close();
     }
     {

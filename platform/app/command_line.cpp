@@ -56,6 +56,12 @@ std::string check_combination(const CommandLine& line, const std::bitset<most_op
     return "--gif-from " + std::to_string(line.headless.gif_from) + " is after the last frame (" +
            std::to_string(line.headless.frames) + "): the GIF would be empty";
   }
+  if (line.mode == Mode::headless && !line.headless.video_path.empty() &&
+      line.headless.video_from > line.headless.frames) {
+    return "--video-from " + std::to_string(line.headless.video_from) +
+           " is after the last frame (" + std::to_string(line.headless.frames) +
+           "): the video would have no frame";
+  }
   return {};
 }
 

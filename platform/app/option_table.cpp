@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/headless/video_format.h"
+
 namespace bbsad {
 namespace {
 
@@ -29,26 +31,26 @@ bool file_name(const char* text, std::string& path) {
 using Role = Option::Role;
 
 constexpr Option table[] = {
-    {"picture", 0, "FILE.png", Role::setting, modes::both, modes::none, nullptr,
+    {"picture", "FILE.png", Role::setting, modes::both, modes::none, 0, nullptr,
      "show FILE.png (640x480, 8-bit indexed) instead of\n"
      "the built-in picture; bbsad-check-picture checks one",
      [](CommandLine& line, const char* value) { return file_name(value, line.picture_path); },
      "a file name"},
-    {"fullscreen", 0, nullptr, Role::setting, modes::window, modes::none, nullptr,
+    {"fullscreen", nullptr, Role::setting, modes::window, modes::none, 0, nullptr,
      "start fullscreen (Alt+Enter or F11 toggles it)",
      [](CommandLine& line, const char*) {
        line.desktop.fullscreen = true;
        return true;
      },
      nullptr},
-    {"scale", 0, "N", Role::setting, modes::window, modes::none, nullptr,
+    {"scale", "N", Role::setting, modes::window, modes::none, 0, nullptr,
      "a window of N times 640x480 (1 to 8, at most what\n"
      "fits the screen); by default the largest that fits",
      [](CommandLine& line, const char* value) {
        return whole_number(value, 1, 8, line.desktop.scale);
      },
      "a whole number from 1 to 8"},
-    {"headless", 0, nullptr, Role::mode_switch, modes::both, modes::none, nullptr,
+    {"headless", nullptr, Role::mode_switch, modes::both, modes::none, 0, nullptr,
      "no window: run N frames on the emulated card, then\n"
      "Esc, and print the SHA-256 of the screen's colour\n"
      "indices",
@@ -57,50 +59,70 @@ constexpr Option table[] = {
        return true;
      },
      nullptr},
-    {"frames", 0, "N", Role::setting, modes::headless, modes::headless, nullptr,
+    {"frames", "N", Role::setting, modes::headless, modes::headless, 0, nullptr,
      "frames to run, 0 (the screen right after start-up)\n"
      "to 1000000000000",
      [](CommandLine& line, const char* value) {
        return whole_number(value, std::uint64_t{0}, max_frames, line.headless.frames);
      },
      "a whole number from 0 to 1000000000000"},
-    {"png", 0, "FILE", Role::setting, modes::headless, modes::none, nullptr,
+    {"png", "FILE", Role::setting, modes::headless, modes::none, 0, nullptr,
      "save the last frame's screen as an 8-bit indexed\n"
      "PNG (- for standard output)",
      [](CommandLine& line, const char* value) { return file_name(value, line.headless.png_path); },
      "a file name"},
-    {"raw", 0, "FILE", Role::setting, modes::headless, modes::none, nullptr,
+    {"raw", "FILE", Role::setting, modes::headless, modes::none, 0, nullptr,
      "save its 307,200 colour indices, row after row\n"
      "(- for standard output)",
      [](CommandLine& line, const char* value) { return file_name(value, line.headless.raw_path); },
      "a file name"},
-    {"gif", 0, "FILE", Role::setting, modes::headless, modes::none, nullptr,
+    {"gif", "FILE", Role::setting, modes::headless, modes::none, 0, nullptr,
      "save a looping animated GIF of the frames, one for\n"
      "every K, ending on frame N (- for standard output)",
      [](CommandLine& line, const char* value) { return file_name(value, line.headless.gif_path); },
      "a file name"},
-    {"gif-every", 0, "K", Role::setting, modes::headless, modes::none, "gif",
+    {"gif-every", "K", Role::setting, modes::headless, modes::none, 0, "gif",
      "one GIF frame for every K frames (1 to 60);\n"
      "default 2, that is 30 a second",
      [](CommandLine& line, const char* value) {
        return whole_number(value, 1U, 60U, line.headless.gif_every);
      },
      "a whole number from 1 to 60"},
-    {"gif-from", 0, "F", Role::setting, modes::headless, modes::none, "gif",
+    {"gif-from", "F", Role::setting, modes::headless, modes::none, 0, "gif",
      "start the GIF at frame F or just after (default 1),\n"
      "for a loop of a fire already burning",
      [](CommandLine& line, const char* value) {
        return whole_number(value, std::uint64_t{1}, max_frames, line.headless.gif_from);
      },
      "a whole number from 1 to 1000000000000"},
-    {"help", 'h', nullptr, Role::action, modes::both, modes::none, nullptr,
+    {"video", "FILE", Role::setting, modes::headless, modes::none, 0, nullptr,
+     "save a video of frames F to N at 60 frames a\n"
+     "second: FILE.mp4 is H.264, FILE.webm is VP9",
+     [](CommandLine& line, const char* value) {
+       VideoFormat format{};
+       return video_format_for(value, format) && file_name(value, line.headless.video_path);
+     },
+     "a file name ending in .mp4 (H.264) or .webm (VP9)"},
+    {"video-from", "F", Role::setting, modes::headless, modes::none, 0, "video",
+     "start the video at frame F (default 1)",
+     [](CommandLine& line, const char* value) {
+       return whole_number(value, std::uint64_t{1}, max_frames, line.headless.video_from);
+     },
+     "a whole number from 1 to 1000000000000"},
+    {"video-scale", "K", Role::setting, modes::headless, modes::none, 0, "video",
+     "each screen pixel K x K video pixels (1 to 4)",
+     [](CommandLine& line, const char* value) {
+       return whole_number(value, 1U, 4U, line.headless.video_scale);
+     },
+     "a whole number from 1 to 4"},
+    {"help", nullptr, Role::action, modes::both, modes::none, 'h', nullptr,
      "print this help and exit",
      [](CommandLine& line, const char*) {
        line.action = CommandLine::Action::help;
        return true;
      },
      nullptr},
-    {"version", 0, nullptr, Role::action, modes::both, modes::none, nullptr,
+    {"version", nullptr, Role::action, modes::both, modes::none, 0, nullptr,
      "print the version and the licence, and exit",
      [](CommandLine& line, const char*) {
        line.action = CommandLine::Action::version;

@@ -28,11 +28,11 @@ struct Option {
     action,       // does something else instead of the run (--help, --version)
   };
   const char* name;      // without the dashes
-  char short_name;       // 0: none
   const char* argument;  // what --help calls its value; nullptr: it takes none
   Role role;
   std::uint8_t allowed_in;   // modes::...
   std::uint8_t required_in;  // modes that cannot do without it
+  char short_name;           // 0: none
   const char* needs;         // an option it only makes sense with, or nullptr
   const char* help;          // '\n' starts another line of the description
   // Takes the option (and its value) into the line; false when the value

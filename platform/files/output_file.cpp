@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include "platform/files/removal_on_signal.h"
 
@@ -30,7 +31,8 @@ std::string link_target(std::string path) {
     const ssize_t length = readlink(path.c_str(), link.data(), link.size());
     if (length < 0) return path;
     link.resize(static_cast<std::size_t>(length));
-    path = link.front() == '/' ? link : folder_of(path) + "/" + link;
+    if (link.front() != '/') link.insert(0, folder_of(path) + "/");
+    path = std::move(link);
   }
   return path;
 }
@@ -117,7 +119,7 @@ std::string OutputFile::commit() {
   if (kind_ == Kind::none) return failure(EBADF);
   std::fflush(stream_);
   if (write_errno_ != 0) {
-    const std::string message = error();
+    std::string message = error();
     discard();
     return message;
   }

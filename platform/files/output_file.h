@@ -44,7 +44,7 @@ class OutputFile {
  private:
   enum class Kind : unsigned char { none, standard_output, straight_through, replacing };
   static ssize_t write_cookie(void* cookie, const char* data, std::size_t size);
-  std::string failure(int error) const;
+  [[nodiscard]] std::string failure(int error) const;
   void close_stream();
 
   Kind kind_ = Kind::none;

@@ -1,7 +1,6 @@
 #include "platform/files/picture_checks.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace bbsad {
@@ -29,9 +28,14 @@ std::string at(std::size_t offset) {
          ", y=" + std::to_string(offset / Picture::width);
 }
 
+// As #RRGGBB; by hand, since printf would add 10 KB to the web page's module.
 std::string hex(const std::uint8_t* rgb) {
-  char text[8];
-  std::snprintf(text, sizeof text, "#%02X%02X%02X", rgb[0], rgb[1], rgb[2]);
+  static constexpr char digits[] = "0123456789ABCDEF";
+  std::string text = "#";
+  for (std::size_t k = 0; k < 3; ++k) {
+    text += digits[rgb[k] >> 4];
+    text += digits[rgb[k] & 0xF];
+  }
   return text;
 }
 

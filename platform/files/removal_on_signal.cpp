@@ -1,11 +1,12 @@
 #include "platform/files/removal_on_signal.h"
 
-#include <limits.h>
 #include <unistd.h>
 
 #include <array>
+#include <climits>
 #include <csignal>
 #include <cstring>
+#include <mutex>
 
 namespace bbsad {
 namespace {
@@ -26,6 +27,10 @@ extern "C" void remove_and_resignal(int signal_number) {
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
 }
+
+// One thread at a time changes the list (the window saves screenshots on
+// a thread of its own).
+std::mutex changing;
 
 // Changes to the list happen with the signals held back, so the handler
 // never sees a half-written name.
@@ -64,12 +69,14 @@ void install_once() {
 }  // namespace
 
 void remove_on_signal(const char* path) {
+  const std::lock_guard lock(changing);
   const SignalsHeld held;
   install_once();
-  if (std::strlen(path) >= PATH_MAX) return;
+  const std::size_t length = std::strlen(path);
+  if (length >= PATH_MAX) return;
   for (Slot& slot : slots) {
     if (slot.used == 0) {
-      std::strcpy(slot.path, path);
+      std::memcpy(slot.path, path, length + 1);
       slot.used = 1;
       return;
     }
@@ -77,6 +84,7 @@ void remove_on_signal(const char* path) {
 }
 
 void keep_on_signal(const char* path) {
+  const std::lock_guard lock(changing);
   const SignalsHeld held;
   for (Slot& slot : slots) {
     if (slot.used != 0 && std::strcmp(slot.path, path) == 0) {

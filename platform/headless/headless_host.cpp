@@ -15,6 +15,7 @@
 #include "platform/files/output_file.h"
 #include "platform/headless/gif_sink.h"
 #include "platform/headless/screen_sinks.h"
+#include "platform/headless/video_sink.h"
 
 namespace bbsad {
 namespace {
@@ -94,6 +95,7 @@ int run_headless(const HeadlessOptions& options, Artwork artwork, std::FILE* out
   if (!options.png_path.empty()) outputs.push_back({options.png_path, "--png"});
   if (!options.raw_path.empty()) outputs.push_back({options.raw_path, "--raw"});
   if (!options.gif_path.empty()) outputs.push_back({options.gif_path, "--gif"});
+  if (!options.video_path.empty()) outputs.push_back({options.video_path, "--video"});
   if (std::string error = check_outputs(outputs); !error.empty()) return complain(error, 2);
 
   // A reader that goes away is a write error ("Broken pipe") to report and
@@ -105,10 +107,12 @@ int run_headless(const HeadlessOptions& options, Artwork artwork, std::FILE* out
   OutputFile png;
   OutputFile raw;
   OutputFile gif;
+  OutputFile video;
   std::vector<OutputFile*> files;
   if (!options.png_path.empty()) files.push_back(&png);
   if (!options.raw_path.empty()) files.push_back(&raw);
   if (!options.gif_path.empty()) files.push_back(&gif);
+  if (!options.video_path.empty()) files.push_back(&video);
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (std::string error = files[i]->open(outputs[i].path); !error.empty()) {
       return complain(error, 1);  // the files opened so far go with their destructors
@@ -131,6 +135,14 @@ int run_headless(const HeadlessOptions& options, Artwork artwork, std::FILE* out
   if (!options.gif_path.empty()) {
     sinks.push_back(std::make_unique<GifSink>(
         gif, GifFrames{options.frames, options.gif_every, options.gif_from}));
+  }
+  if (!options.video_path.empty()) {
+    VideoFormat format{};
+    if (!video_format_for(options.video_path, format)) {
+      return complain("--video " + options.video_path + ": not a .mp4 or .webm name", 2);
+    }
+    sinks.push_back(std::make_unique<VideoSink>(video, format, options.video_scale,
+                                                options.video_from, options.frames));
   }
   for (const auto& sink : sinks) session->add_sink(*sink);
 

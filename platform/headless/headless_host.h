@@ -14,11 +14,14 @@ inline constexpr std::uint64_t max_frames = 1'000'000'000'000;
 
 struct HeadlessOptions {
   std::uint64_t frames = 0;
-  std::string png_path;        // empty: no PNG
-  std::string raw_path;        // empty: no raw dump
-  std::string gif_path;        // empty: no animation
-  unsigned gif_every = 2;      // one GIF frame for every so many shown frames
-  std::uint64_t gif_from = 1;  // the GIF starts at this frame or just after
+  std::string png_path;          // empty: no PNG
+  std::string raw_path;          // empty: no raw dump
+  std::string gif_path;          // empty: no animation
+  unsigned gif_every = 2;        // one GIF frame for every so many shown frames
+  std::uint64_t gif_from = 1;    // the GIF starts at this frame or just after
+  std::string video_path;        // empty: no video; .mp4 or .webm
+  std::uint64_t video_from = 1;  // the video's first frame
+  unsigned video_scale = 1;      // screen pixels become squares this many wide
 };
 
 // Runs the show on the software card with a virtual retrace clock: exactly

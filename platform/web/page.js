@@ -131,17 +131,6 @@
     watchRatio();
   }
 
-  // The favicon is the skull, taken from the picture once it is up.
-  function drawFavicon() {
-    const icon = document.createElement('canvas');
-    icon.width = icon.height = 32;
-    const context = icon.getContext('2d');
-    context.imageSmoothingQuality = 'high';
-    context.drawImage(frame, 232, 192, 176, 176, 0, 0, 32, 32);
-    const link = document.querySelector('link[rel="icon"]');
-    link.href = icon.toDataURL('image/png');
-  }
-
   // index.html?frames=N holds the show at frame N (a test hook).
   function holdFrameAsked() {
     const asked = query.get('frames');
@@ -155,7 +144,6 @@
   let cursorTimer = 0;
   let showStartedAt = 0;
   let lastAnimationFrame = null;
-  let faviconDrawn = false;
   const keys = [];
 
   function drawTextScreen() {
@@ -240,9 +228,16 @@
   async function previewPicture(file) {
     if (bbsad === null || !['running', 'held', 'text'].includes(state)) return;
     const bytes = new Uint8Array(await file.arrayBuffer());
+    let decode;
+    try {
+      ({decode} = await import('./lib/fast-png/index.js'));
+    } catch {
+      showRefusal('The picture cannot be previewed here: the PNG decoder in lib/, beside the ' +
+                  'page, did not load.');
+      return;
+    }
     let image = null, decoderError = '';
     try {
-      const {decode} = await import('./lib/fast-png/index.js');
       image = decode(bytes, {checkCrc: true});
     } catch (error) {
       decoderError = String(error && error.message || error) || 'unreadable';
@@ -312,6 +307,7 @@
       setFrameSize(width, height);
       paint();
       message.hidden = true;
+      message.classList.remove('refusal');
       body.dataset.frame = '0';
       delete body.dataset.unpacedMs;
       showStartedAt = performance.now();
@@ -325,10 +321,6 @@
         frameContext.putImageData(new ImageData(pixels, width, height), 0, 0,
                                   0, firstRow, width, endRow - firstRow);
         paint(firstRow, endRow);
-      }
-      if (!faviconDrawn) {
-        faviconDrawn = true;
-        drawFavicon();
       }
       body.dataset.frame = String(frameNumber);
     },
@@ -344,7 +336,9 @@
         let elapsed = retraceMs / 4;
         if (lastAnimationFrame !== null) {
           elapsed = now - lastAnimationFrame;
-          if (elapsed > catchUpMs) elapsed -= Math.ceil((elapsed - catchUpMs) / retraceMs) * retraceMs;
+          if (elapsed > catchUpMs) {
+            elapsed -= Math.ceil((elapsed - catchUpMs) / retraceMs) * retraceMs;
+          }
         }
         lastAnimationFrame = now;
         resolve(elapsed);
@@ -427,7 +421,11 @@
     }, slowLoadingMs);
     // Whatever goes wrong inside the module, the visitor reads our words,
     // never its own.
-    const broken = `The show could not load: bbsad.wasm is missing or damaged. ${serverHint}`;
+    const broken = location.protocol === 'file:'
+      ? 'The show could not load: this page was opened as a file, and browsers load its ' +
+        'WebAssembly only from a web server. Serve the folder (README tells how) and open ' +
+        'it from there.'
+      : `The show could not load: bbsad.wasm is missing or damaged. ${serverHint}`;
     createBbsad({
       page,
       onRuntimeInitialized() {
