@@ -95,6 +95,9 @@ if compgen -G '/usr/local/share/ca-certificates/*' > /dev/null; then
   chroot "$target" update-ca-certificates > /dev/null
 fi
 
+# The root a mount point of its own, as / is: tests that unshare the mount
+# namespace change its propagation, which a plain folder refuses.
+mount --bind "$target" "$target"
 mount -t proc proc "$target/proc"
 mount -t sysfs sysfs "$target/sys"
 # A /dev of its own, not the host's: a program under test that replaces
