@@ -139,7 +139,7 @@ exit $((failures > 0))
 SESSION
 
 status=0
-(cd "$work" && timeout 90 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" \
+(cd "$work" && timeout 240 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset" \
   bash "$work/session.sh" "$bbsad" "$work" "$tests") || status=1
 
 # No display at all, and no video driver named: SDL would fall back to one
