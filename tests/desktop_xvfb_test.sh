@@ -149,8 +149,15 @@ if [ "$code" != 1 ] || [[ "$output" != *"no display"*"--headless"* ]]; then
   echo "FAIL: without a display: exit $code, '$output'" >&2; status=1
 fi
 # A driver named by the user is the user's choice: the show runs on it
-# (until timeout's SIGTERM, status 124).
-env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen timeout 2 "$bbsad" > /dev/null 2>&1
+# (until timeout's SIGTERM, status 124). The offscreen driver starts Mesa's
+# software renderer, whose JIT registers unwind tables through libgcc; the
+# sanitizers' slow unwinder (fast_unwind_on_malloc=0, which the sanitizer
+# run sets for its leak suppressions) mallocs under libgcc's own lock there
+# and deadlocks. This check is about the driver choice, so it runs with the
+# fast unwinder and no leak report; the window runs above check leaks.
+offscreen_asan=${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=1:detect_leaks=0
+env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ASAN_OPTIONS="$offscreen_asan" \
+  timeout -k 20 2 "$bbsad" > /dev/null 2>&1
 code=$?
 [ "$code" = 124 ] || { echo "FAIL: SDL_VIDEODRIVER=offscreen ended with $code" >&2; status=1; }
 [ "$status" = 0 ] && echo "desktop window under Xvfb: all checks passed"
