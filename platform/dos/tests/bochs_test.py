@@ -18,12 +18,10 @@ the debug console (port E9h, Bochs's standard output) and shuts Bochs down.
 import os
 import re
 import subprocess
-import sys
-import tempfile
 import time
 
-from screen_checks import (HEIGHT, WIDTH, fire_problem, headless_start_screen,
-                           picture_difference, read_ppm, six_bit, write_disk)
+from screen_checks import (HEIGHT, WIDTH, fire_problem, picture_difference, read_ppm,
+                           run_emulator_test, six_bit)
 
 CONFIG = """megs: 16
 romimage: file=/usr/share/bochs/BIOS-bochs-latest
@@ -192,25 +190,17 @@ def run_without_vbe(disk, scratch):
     return []
 
 
-def main():
-    if len(sys.argv) != 5:
-        sys.exit(__doc__.split("\n\n")[1])
-    boot, exe, bbsad, finder = sys.argv[1:]
-    with tempfile.TemporaryDirectory() as scratch:
-        disk = os.path.join(scratch, "disk.img")
-        write_disk(boot, exe, disk)
-        start = headless_start_screen(bbsad, scratch)
-        failures = []
-        for name in CARDS:
-            if name != "no_vbe":
-                failures += run_card(name, disk, start, finder, scratch)
-        failures += run_without_vbe(disk, scratch)
-    for failure in failures:
-        print(f"FAIL: {failure}", file=sys.stderr)
-    if failures:
-        sys.exit(1)
-    print("BBSAD.EXE in Bochs (VBE, Cirrus, Banshee, no VBE): all checks passed")
+def check_cards(disk, start, finder, scratch):
+    failures = []
+    for name in CARDS:
+        if name != "no_vbe":
+            failures += run_card(name, disk, start, finder, scratch)
+    return failures + run_without_vbe(disk, scratch)
 
+
+def main():
+    run_emulator_test(__doc__.split("\n\n")[1], check_cards,
+                      "BBSAD.EXE in Bochs (VBE, Cirrus, Banshee, no VBE): all checks passed")
 
 if __name__ == "__main__":
     main()

@@ -17,12 +17,10 @@ import json
 import os
 import socket
 import subprocess
-import sys
-import tempfile
 import time
 
-from screen_checks import (HEIGHT, WIDTH, fire_problem, headless_start_screen,
-                           picture_difference, read_ppm, six_bit, write_disk)
+from screen_checks import (HEIGHT, WIDTH, fire_problem, picture_difference, read_ppm,
+                           run_emulator_test, six_bit)
 
 CARDS = [("std", ["-vga", "std"]), ("cirrus", ["-vga", "cirrus"])]
 
@@ -157,24 +155,16 @@ def run_without_vbe(disk, scratch):
     return failures
 
 
-def main():
-    if len(sys.argv) != 5:
-        sys.exit(__doc__.split("\n\n")[1])
-    boot, exe, bbsad, finder = sys.argv[1:]
-    with tempfile.TemporaryDirectory() as scratch:
-        disk = os.path.join(scratch, "disk.img")
-        write_disk(boot, exe, disk)
-        start = headless_start_screen(bbsad, scratch)
-        failures = []
-        for name, video in CARDS:
-            failures += run_card(name, video, disk, start, finder, scratch)
-        failures += run_without_vbe(disk, scratch)
-    for failure in failures:
-        print(f"FAIL: {failure}", file=sys.stderr)
-    if failures:
-        sys.exit(1)
-    print("BBSAD.EXE in QEMU (std, cirrus, no VBE): all checks passed")
+def check_cards(disk, start, finder, scratch):
+    failures = []
+    for name, video in CARDS:
+        failures += run_card(name, video, disk, start, finder, scratch)
+    return failures + run_without_vbe(disk, scratch)
 
+
+def main():
+    run_emulator_test(__doc__.split("\n\n")[1], check_cards,
+                      "BBSAD.EXE in QEMU (std, cirrus, no VBE): all checks passed")
 
 if __name__ == "__main__":
     main()

@@ -7,6 +7,8 @@ are compared on the top six bits of each channel.
 """
 import os
 import subprocess
+import sys
+import tempfile
 
 WIDTH, HEIGHT = 640, 480
 PICTURE_END = 3 * 4 * 65536  # RGB bytes of the picture area, banks 0 to 3
@@ -77,3 +79,23 @@ def fire_problem(finder, shot, path):
     found = subprocess.run([finder, path, str(LAST_FRAME)], capture_output=True, text=True)
     print(found.stdout.strip())
     return None if found.returncode == 0 else f"the fire is no headless frame: {found.stdout}"
+
+
+def run_emulator_test(usage, check_cards, passed):
+    """The emulator tests' driver: reads BOOT.BIN BBSAD.EXE BBSAD FINDER from
+    the command line, writes the disk, takes the headless start screen, and
+    reports the failures that check_cards(disk, start, finder, scratch)
+    returns, or the line `passed`."""
+    if len(sys.argv) != 5:
+        sys.exit(usage)
+    boot, exe, bbsad, finder = sys.argv[1:]
+    with tempfile.TemporaryDirectory() as scratch:
+        disk = os.path.join(scratch, "disk.img")
+        write_disk(boot, exe, disk)
+        start = headless_start_screen(bbsad, scratch)
+        failures = check_cards(disk, start, finder, scratch)
+    for failure in failures:
+        print(f"FAIL: {failure}", file=sys.stderr)
+    if failures:
+        sys.exit(1)
+    print(passed)
