@@ -15,23 +15,34 @@ bool is_cp437_block(unsigned char byte) {
     case 0xDC:
     case 0xDD:
     case 0xDE:
-    case 0xDF: return true;
-    default: return false;
+    case 0xDF:
+      return true;
+    default:
+      return false;
   }
 }
 
 // The code points of CP437's block bytes, so both kinds compare alike.
 std::uint32_t cp437_symbol(unsigned char byte) {
   switch (byte) {
-    case 0xB0: return 0x2591;
-    case 0xB1: return 0x2592;
-    case 0xB2: return 0x2593;
-    case 0xDB: return 0x2588;
-    case 0xDC: return 0x2584;
-    case 0xDD: return 0x258C;
-    case 0xDE: return 0x2590;
-    case 0xDF: return 0x2580;
-    default: return byte;
+    case 0xB0:
+      return 0x2591;
+    case 0xB1:
+      return 0x2592;
+    case 0xB2:
+      return 0x2593;
+    case 0xDB:
+      return 0x2588;
+    case 0xDC:
+      return 0x2584;
+    case 0xDD:
+      return 0x258C;
+    case 0xDE:
+      return 0x2590;
+    case 0xDF:
+      return 0x2580;
+    default:
+      return byte;
   }
 }
 
@@ -43,14 +54,15 @@ std::string ModelTerminal::feed(std::string_view bytes) {
   while (i < bytes.size()) {
     const auto byte = static_cast<unsigned char>(bytes[i]);
     if (byte == 0x1B) {
-      if (i + 1 >= bytes.size() || bytes[i + 1] != '[') return "an escape that is not CSI" + where();
+      if (i + 1 >= bytes.size() || bytes[i + 1] != '[')
+        return "an escape that is not CSI" + where();
       std::size_t end = i + 2;
-      while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) {
+      while (end < bytes.size() &&
+             ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) {
         ++end;
       }
       if (end >= bytes.size()) return "a CSI cut short" + where();
-      const std::string error =
-          control(bytes.substr(i + 2, end - i - 2), bytes[end]);
+      const std::string error = control(bytes.substr(i + 2, end - i - 2), bytes[end]);
       if (!error.empty()) return error + where();
       i = end + 1;
       continue;
@@ -100,7 +112,8 @@ std::string ModelTerminal::control(std::string_view parameters, char final_byte)
   }
   switch (final_byte) {
     case 'H': {
-      if (numbers.size() != 2 || numbers[0] < 1 || numbers[1] < 1) return "CUP without row and column";
+      if (numbers.size() != 2 || numbers[0] < 1 || numbers[1] < 1)
+        return "CUP without row and column";
       if (numbers[0] > lines_ || numbers[1] > columns_) return "CUP outside the screen";
       row_ = numbers[0] - 1;
       column_ = numbers[1] - 1;
@@ -120,8 +133,10 @@ std::string ModelTerminal::control(std::string_view parameters, char final_byte)
       for (Cell& cell : cells_) cell = Cell{' ', foreground_, background_, false};
       if (bbs_) row_ = column_ = 0;
       return {};
-    case 'm': return graphic_rendition(numbers);
-    default: return std::string("CSI final ") + final_byte;
+    case 'm':
+      return graphic_rendition(numbers);
+    default:
+      return std::string("CSI final ") + final_byte;
   }
 }
 
@@ -196,8 +211,7 @@ bool ModelTerminal::same_screen(const ModelTerminal& other, std::string& where) 
         const Cell& b = other.at(line, column);
         where = "line " + std::to_string(line + 1) + ", column " + std::to_string(column + 1) +
                 ": " + std::to_string(a.symbol) + " " + a.foreground + " on " + a.background +
-                " against " + std::to_string(b.symbol) + " " + b.foreground + " on " +
-                b.background;
+                " against " + std::to_string(b.symbol) + " " + b.foreground + " on " + b.background;
         return false;
       }
     }

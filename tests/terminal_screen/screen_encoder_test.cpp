@@ -23,10 +23,14 @@ struct CellCase {
 
 std::string name_of(TerminalKind kind) {
   switch (kind) {
-    case TerminalKind::ansi: return "ansi";
-    case TerminalKind::colour256: return "256";
-    case TerminalKind::truecolor: return "truecolor";
-    case TerminalKind::sixel: return "sixel";
+    case TerminalKind::ansi:
+      return "ansi";
+    case TerminalKind::colour256:
+      return "256";
+    case TerminalKind::truecolor:
+      return "truecolor";
+    case TerminalKind::sixel:
+      return "sixel";
   }
   return "?";
 }
