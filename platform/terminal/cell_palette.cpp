@@ -35,11 +35,9 @@ int distance(Rgb a, Rgb b) {
   return 3 * r * r + 4 * g * g + 2 * b2 * b2;
 }
 
-// The key of the nearest-colour tables: five bits of each channel.
+// The key of the nearest-colour tables (as CellPalette::nearest makes it): five bits
+// of each channel.
 constexpr int key_bits = 5;
-int key_of(Rgb rgb) {
-  return ((rgb.red >> 3) << (2 * key_bits)) | ((rgb.green >> 3) << key_bits) | (rgb.blue >> 3);
-}
 Rgb centre_of(int key) {
   const auto channel = [](int bits) { return static_cast<std::uint8_t>((bits << 3) | 4); };
   return {channel((key >> (2 * key_bits)) & 31), channel((key >> key_bits) & 31),
@@ -201,13 +199,6 @@ CellPalette::CellPalette(TerminalKind kind, bool ice_colours)
   } else if (kind_ == TerminalKind::colour256) {
     nearest_table_ = xterm_table().data();
   }
-}
-
-std::uint32_t CellPalette::nearest(Rgb rgb) const {
-  if (nearest_table_ == nullptr) {
-    return (std::uint32_t{rgb.red} << 16) | (std::uint32_t{rgb.green} << 8) | rgb.blue;
-  }
-  return nearest_table_[key_of(rgb)];
 }
 
 Cell CellPalette::half_blocks(std::uint32_t top, std::uint32_t bottom) const {
