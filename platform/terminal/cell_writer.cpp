@@ -122,10 +122,13 @@ void CellWriter::set_attributes(const Cell& cell, std::string& out) {
   if (shows_background(cell.symbol)) wanted.background = cell.background;
   if (attributes_known_ && wanted == attributes_) return;
 
-  std::string parameters;
-  const auto add = [&parameters](std::uint32_t value) {
-    if (!parameters.empty()) parameters += ';';
-    append_number(parameters, value);
+  // The parameters go straight into `out`, after "CSI".
+  out += "\x1b[";
+  bool first = true;
+  const auto add = [&out, &first](std::uint32_t value) {
+    if (!first) out += ';';
+    first = false;
+    append_number(out, value);
   };
   if (kind_ == TerminalKind::ansi) {
     // Bold and blink are only turned off by SGR 0, which resets the colours too.
@@ -164,8 +167,6 @@ void CellWriter::set_attributes(const Cell& cell, std::string& out) {
       colour(48, wanted.background);
     }
   }
-  out += "\x1b[";
-  out += parameters;
   out += 'm';
   attributes_ = wanted;
   attributes_known_ = true;
