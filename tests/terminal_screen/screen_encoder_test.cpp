@@ -197,7 +197,7 @@ class SixelScreen {
   int images = 0;
   int registers = 0;
   int first_row_drawn = -1;
-  std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(640 * 480, 0);
+  std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(std::size_t{640} * 480, 0);
 
  private:
   static int number(const std::string& text, std::size_t& i) {
