@@ -19,6 +19,7 @@ namespace {
 bbsad::FireField field;
 bbsad::RandomGenerator random_generator;
 bbsad::ColourTable colours;
+bbsad::dos::CompressedPicture picture;
 
 // Static, so the block the card fills with its mode information is in near data.
 bbsad::dos::DosAdapter adapter;
@@ -54,9 +55,8 @@ extern "C" int bbsad_dos_main() {
     write_line(memory_message, sizeof memory_message - 1);
     return 1;
   }
-  const bbsad::dos::CompressedPicture picture(
-      {static_cast<std::uint16_t>(bbsad_psp_segment + psp_paragraphs), 0},
-      bbsad_decompression_buffer);
+  picture.open({static_cast<std::uint16_t>(bbsad_psp_segment + psp_paragraphs), 0},
+               bbsad_decompression_buffer);
   picture.colours(colours);
   switch (bbsad::run_show(adapter, field, random_generator, picture, colours)) {
     case bbsad::ShowEnd::escape:
