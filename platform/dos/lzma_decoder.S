@@ -54,6 +54,7 @@ match_length:   .skip   2 * 274                 // choice, choice 2, low 8, midd
 rep_length:     .skip   2 * 274
 literal:        .skip   2 * 0x300
 probabilities_end:
+rise:           .skip   2048                    // (2048 - p) >> 5 by p
 
 range:          .skip   4
 code:           .skip   4
@@ -117,12 +118,11 @@ reversed = . - 1                                // the first index is 1
         jae     \one
 .endm
 
-// A 0: the range shrinks to the bound, the probability rises.
+// A 0: the range shrinks to the bound, the probability rises by
+// (2048 - p) >> 5, from a table.
 .macro  ZERO p:vararg
         movl    %eax, %ebp
-        movl    $2048, %eax
-        subl    %edx, %eax
-        shrl    $5, %eax
+        movzbl  rise(%edx), %eax
         addw    %ax, \p
 .endm
 
@@ -205,6 +205,14 @@ bbsad_lzma_start:
         movl    $(probabilities_end - probabilities) / 2, %ecx
         movw    $1024, %ax
         rep stosw %ax, %es:(%edi)
+        movl    $2048, %edx                     // the table of rises
+1:      decl    %edx
+        movl    $2048, %eax
+        subl    %edx, %eax
+        shrl    $5, %eax
+        movb    %al, rise(%edx)
+        testl   %edx, %edx
+        jnz     1b
         xorl    %eax, %eax                      // the distances, the counts, the flags
         movl    $rep0, %edi
         movl    $(padding - rep0), %ecx
@@ -509,20 +517,22 @@ decode_length:
         movl    $1, %ecx
         IF_ONE  1f, (%esi)
         addl    $4, %esi
-        movl    $8, tree_limit
-        calll   tree
-        subl    $8, %ecx
-        retl
+        jmp     low_tree
 1:      addl    $2, %esi
         calll   decode_bit
         jc      2f
         addl    $18, %esi
-        movl    $8, tree_limit
-        jmp     tree                            // 8 + 0..7 is the tree's index itself
-2:      addl    $34, %esi
-        movl    $256, tree_limit
-        calll   tree
+        calll   low_tree
+        addl    $8, %ecx
+        retl
+2:      TREE    $256, 34(%esi,%ecx,2)
         subl    $256 - 16, %ecx
+        retl
+
+// A tree of three levels at ESI, into ECX.
+low_tree:
+        TREE    $8, (%esi,%ecx,2)
+        subl    $8, %ecx
         retl
 
 // A distance, less 1, for the length less 2 in ECX, into EDI.
@@ -533,8 +543,7 @@ decode_distance:
 1:      shll    $7, %ecx
         leal    distance_slot(%ecx), %esi
         movl    $1, %ecx
-        movl    $64, tree_limit
-        calll   tree
+        TREE    $64, (%esi,%ecx,2)
         subl    $64, %ecx                       // the slot: its two top bits and their place
         movl    %ecx, %edi
         cmpl    $4, %ecx
@@ -555,18 +564,18 @@ decode_distance:
         jmp     4f
 2:      subl    $4, %ecx                        // direct bits, then four from a tree
         pushl   %edi
-        xorl    %edi, %edi
+        orl     $-1, %edi                       // the bits, inverted: CF is a 0
 5:      cmpl    $top, %ebp
         jae     6f
         calll   take_byte
 6:      shrl    $1, %ebp
-        cmpl    %ebp, %ebx
-        jb      7f
         subl    %ebp, %ebx
-7:      cmc
-        adcl    %edi, %edi
+        jnc     7f
+        addl    %ebp, %ebx                      // a 0: the code back, CF = 1 again
+7:      adcl    %edi, %edi
         decl    %ecx
         jnz     5b
+        notl    %edi
         movl    %edi, %eax
         popl    %edi
         shll    $4, %eax
