@@ -50,6 +50,7 @@ class CompressedPicture {
     }
     // A damaged stream shows as zeros; the ad was checked when it was made.
     for (; next_piece_ <= index; ++next_piece_) bbsad_lzma_decode(Picture::piece_size);
+    if (next_piece_ == header_.stream_pieces) bbsad_lzma_finish();
     return buffer_;
   }
 

@@ -14,9 +14,15 @@ extern "C" std::uint16_t bbsad_psp_segment;
 // From the linker script: the 64 KiB just past the program's own segment.
 extern "C" std::uint8_t bbsad_decompression_buffer[];
 
+// The fire field. Before the first frame its storage also holds the picture
+// decoder's tables (lzma_decoder.S), which finds it by this name.
+extern "C" {
+bbsad::FireField bbsad_fire_field;
+}
+
 namespace {
 
-bbsad::FireField field;
+bbsad::FireField& field = bbsad_fire_field;
 bbsad::RandomGenerator random_generator;
 bbsad::ColourTable colours;
 bbsad::dos::CompressedPicture picture;

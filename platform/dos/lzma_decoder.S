@@ -8,6 +8,7 @@
 //
 //   void bbsad_lzma_start(std::uint32_t input, std::uint32_t ring)
 //   std::uint32_t bbsad_lzma_decode(std::uint32_t count)
+//   void bbsad_lzma_finish()
 //
 // start begins a stream: in real mode `input` is its linear address and
 // `ring` the segment of the 64 KiB output ring; assembled for 32 bits (the
@@ -19,6 +20,7 @@
 // fills the rest with zeros; nothing is ever written outside the ring's
 // `count` bytes, as every distance is checked against the ring before it
 // is used. A match that runs past `count` is finished by the next call.
+// finish clears the decoder's tables once the stream is done with.
 //
 // The ring holds the last 65,536 bytes: the byte `distance` back from
 // offset p is at (p - distance) mod 65,536, where a match that starts
@@ -37,25 +39,36 @@
         .set    top, 0x01000000                 // the range is normalised below this
         .set    ring_bytes, 0x10000
 
-        // The probabilities, 11-bit, each starting at one half.
+        // The probabilities, 11-bit, each starting at one half, and the
+        // table of their rises: 5.6 KiB. The program's segment has no room
+        // to spare for them, so there they borrow the start of the fire
+        // field's storage (bbsad_fire_field), which is not in use before
+        // the first frame; bbsad_lzma_finish clears it again.
+        .set    probability_words, 6 * 12 + 4 * 64 + 115 + 16 + 2 * 274 + 0x300
+        .set    scratch_bytes, 2 * probability_words + 2048 + 2 // whole dwords
+#if defined(BBSAD_REAL_MODE)
+        .set    probabilities, bbsad_fire_field
+#else
         .bss
         .p2align 2
 probabilities:
-is_match:       .skip   2 * 12                  // by state
-is_rep:         .skip   2 * 12
-is_rep_g0:      .skip   2 * 12
-is_rep_g1:      .skip   2 * 12
-is_rep_g2:      .skip   2 * 12
-is_rep0_long:   .skip   2 * 12
-distance_slot:  .skip   2 * 4 * 64              // by length, 2 to 5 and more
-distance_special: .skip 2 * 115                 // the low bits of distances 4 to 127
-align_bits:     .skip   2 * 16                  // the low 4 bits of longer ones
-match_length:   .skip   2 * 274                 // choice, choice 2, low 8, middle 8, high 256
-rep_length:     .skip   2 * 274
-literal:        .skip   2 * 0x300
-probabilities_end:
-rise:           .skip   2048                    // (2048 - p) >> 5 by p
+        .skip   scratch_bytes
+#endif
+        .set    is_match, probabilities         // by state
+        .set    is_rep, is_match + 2 * 12
+        .set    is_rep_g0, is_rep + 2 * 12
+        .set    is_rep_g1, is_rep_g0 + 2 * 12
+        .set    is_rep_g2, is_rep_g1 + 2 * 12
+        .set    is_rep0_long, is_rep_g2 + 2 * 12
+        .set    distance_slot, is_rep0_long + 2 * 12 // by length, 2 to 5 and more
+        .set    distance_special, distance_slot + 2 * 4 * 64 // the low bits of distances 4 to 127
+        .set    align_bits, distance_special + 2 * 115 // the low 4 bits of longer ones
+        .set    match_length, align_bits + 2 * 16 // choice, choice 2, low 8, middle 8, high 256
+        .set    rep_length, match_length + 2 * 274
+        .set    literal, rep_length + 2 * 274
+        .set    rise, probabilities + 2 * probability_words // (2048 - p) >> 5 by p
 
+        .bss
 range:          .skip   4
 code:           .skip   4
 rep0:           .skip   4                       // the last four distances, less one
@@ -202,7 +215,7 @@ tree:
 bbsad_lzma_start:
         pushl   %edi
         movl    $probabilities, %edi
-        movl    $(probabilities_end - probabilities) / 2, %ecx
+        movl    $probability_words, %ecx
         movw    $1024, %ax
         rep stosw %ax, %es:(%edi)
         movl    $2048, %edx                     // the table of rises
@@ -252,6 +265,18 @@ bbsad_lzma_start:
         popl    %edi
         retl
         .size   bbsad_lzma_start, . - bbsad_lzma_start
+
+        .globl  bbsad_lzma_finish
+        .type   bbsad_lzma_finish, @function
+bbsad_lzma_finish:
+        pushl   %edi
+        movl    $probabilities, %edi
+        movl    $scratch_bytes / 4, %ecx
+        xorl    %eax, %eax
+        rep stosl %eax, %es:(%edi)
+        popl    %edi
+        retl
+        .size   bbsad_lzma_finish, . - bbsad_lzma_finish
 
         .globl  bbsad_lzma_decode
         .type   bbsad_lzma_decode, @function
