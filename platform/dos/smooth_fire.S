@@ -20,12 +20,14 @@
 // - Cooler rows take shorter paths, as their sums cannot carry from one
 //   byte into the next. A row reads bytes of the two rows above it (as
 //   smoothed already) and of its own and the two below (as risen); the
-//   pass ORs each of those rows together first. Where all are below 128,
-//   a byte above and the byte below it sum in a byte lane before the mask:
-//   38 instructions for four bytes. Where all are below 32, all seven sums
-//   fit byte lanes: 27 instructions. A smoothed byte is never above the
-//   largest of its neighbours, so a row smoothed on a cool path is as cool
-//   for the rows after it; a row on the full path counts as hot.
+//   pass ORs each of those rows together first. Where all are below 64, a
+//   byte above, the byte below it and the one right of it sum in a byte
+//   lane before the mask: 34 instructions for four bytes. Where all are
+//   below 32, all seven sums fit byte lanes: 27 instructions, and 9 where
+//   they are all 0 and the chain brings less than 8. A smoothed byte is
+//   never above the largest of its neighbours, so a row smoothed on a cool
+//   path is as cool for the rows after it; a row on the full path counts
+//   as hot.
 //
 // Only 32-bit registers and addresses are used, so the code means the same
 // in 16-bit code (with DS = ES = SS and offsets below 64 KiB) and in 32-bit
@@ -50,18 +52,18 @@
 .macro  CHAIN_LANES
         addw    %ax, %cx                        // byte i: its seven plus the chain
         shrw    $3, %cx
-        movb    %cl, (%esi)
+        movb    %cl, (%edi,%esi)
         addw    %bx, %cx                        // byte i+1
         shrw    $3, %cx
-        movb    %cl, 1(%esi)
+        movb    %cl, 1(%edi,%esi)
         shrl    $16, %eax                       // byte i+2
         addw    %ax, %cx
         shrw    $3, %cx
-        movb    %cl, 2(%esi)
+        movb    %cl, 2(%edi,%esi)
         shrl    $16, %ebx                       // byte i+3
         addw    %bx, %cx
         shrw    $3, %cx
-        movb    %cl, 3(%esi)
+        movb    %cl, 3(%edi,%esi)
 .endm
 
 bbsad_smooth_fire_real_mode:
@@ -112,10 +114,11 @@ next_row:
         addl    $2, %eax
         calll   row_class
         movb    %al, below_2
-        movl    row_index, %ebp                 // this row's end
-        incl    %ebp
-        imull   $row, %ebp, %ebp
-        addl    field, %ebp
+        movl    row_index, %edi                 // this row's end, and ESI as
+        incl    %edi                            // an offset from it, up to 0
+        imull   $row, %edi, %edi
+        addl    field, %edi
+        subl    %edi, %esi
         movb    above_2, %al
         orb     above_1, %al
         orb     below_0, %al
@@ -129,101 +132,104 @@ next_row:
 
         // Bytes i..i+3 at ESI. EAX: even lanes, EBX: odd lanes.
 hot_row:
-        movl    -row - 1(%esi), %eax            // above: i-641, i-639
+        movl    -row - 1(%edi,%esi), %eax            // above: i-641, i-639
         andl    $even_bytes, %eax
-        movl    row - 1(%esi), %edx             // below: i+639, i+641
+        movl    row - 1(%edi,%esi), %edx             // below: i+639, i+641
         andl    $even_bytes, %edx
         addl    %edx, %eax
-        movl    -row(%esi), %ebx                // above: i-640, i-638
+        movl    -row(%edi,%esi), %ebx                // above: i-640, i-638
         andl    $even_bytes, %ebx
-        movl    row(%esi), %edx                 // below: i+640, i+642
+        movl    row(%edi,%esi), %edx                 // below: i+640, i+642
         andl    $even_bytes, %edx
         addl    %edx, %ebx
-        movl    -row + 1(%esi), %edx            // above: i-639, i-637
+        movl    -row + 1(%edi,%esi), %edx            // above: i-639, i-637
         andl    $even_bytes, %edx
         addl    %edx, %ebx
-        movl    row + 1(%esi), %edx             // below: i+641, i+643
+        movl    row + 1(%edi,%esi), %edx             // below: i+641, i+643
         andl    $even_bytes, %edx
         addl    %edx, %ebx                      // both lanes' middle and right columns
         addl    %ebx, %eax                      // even lanes: all six above and below
-        movl    1(%esi), %edx                   // right: i+1, i+3
+        movl    1(%edi,%esi), %edx                   // right: i+1, i+3
         andl    $even_bytes, %edx
         addl    %edx, %eax
-        movl    -row + 2(%esi), %edx            // above: i-638, i-636
+        movl    -row + 2(%edi,%esi), %edx            // above: i-638, i-636
         andl    $even_bytes, %edx
         addl    %edx, %ebx
-        movl    row + 2(%esi), %edx             // below: i+642, i+644
+        movl    row + 2(%edi,%esi), %edx             // below: i+642, i+644
         andl    $even_bytes, %edx
         addl    %edx, %ebx                      // odd lanes: all six above and below
-        movl    2(%esi), %edx                   // right: i+2, i+4
+        movl    2(%edi,%esi), %edx                   // right: i+2, i+4
         andl    $even_bytes, %edx
         addl    %edx, %ebx
         CHAIN_LANES
         addl    $4, %esi
-        cmpl    %ebp, %esi
-        jb      hot_row
+        jnz     hot_row
         jmp     row_done
 
-        // Below 128: each byte above and the one below it share a byte lane.
+        // Below 64: each byte above, the one below it and the one to the
+        // right of the byte above share a byte lane.
 warm_row:
-        movl    -row - 1(%esi), %eax            // i-641 + i+639, i-639 + i+641
-        addl    row - 1(%esi), %eax
+        movl    -row - 1(%edi,%esi), %eax            // i-641 + i+639 + i+1, i-639 + i+641 + i+3
+        addl    row - 1(%edi,%esi), %eax
+        addl    1(%edi,%esi), %eax
         andl    $even_bytes, %eax
-        movl    -row(%esi), %ebx                // i-640 + i+640, i-638 + i+642
-        addl    row(%esi), %ebx
+        movl    -row(%edi,%esi), %ebx                // i-640 + i+640, i-638 + i+642
+        addl    row(%edi,%esi), %ebx
         andl    $even_bytes, %ebx
-        movl    -row + 1(%esi), %edx            // i-639 + i+641, i-637 + i+643
-        addl    row + 1(%esi), %edx
+        movl    -row + 1(%edi,%esi), %edx            // i-639 + i+641, i-637 + i+643
+        addl    row + 1(%edi,%esi), %edx
         andl    $even_bytes, %edx
         addl    %edx, %ebx                      // both lanes' middle and right columns
-        addl    %ebx, %eax                      // even lanes: all six above and below
-        movl    1(%esi), %edx                   // right: i+1, i+3
+        addl    %ebx, %eax                      // even lanes: all seven
+        movl    -row + 2(%edi,%esi), %edx            // i-638 + i+642 + i+2, i-636 + i+644 + i+4
+        addl    row + 2(%edi,%esi), %edx
+        addl    2(%edi,%esi), %edx
         andl    $even_bytes, %edx
-        addl    %edx, %eax
-        movl    -row + 2(%esi), %edx            // i-638 + i+642, i-636 + i+644
-        addl    row + 2(%esi), %edx
-        andl    $even_bytes, %edx
-        addl    %edx, %ebx                      // odd lanes: all six above and below
-        movl    2(%esi), %edx                   // right: i+2, i+4
-        andl    $even_bytes, %edx
-        addl    %edx, %ebx
+        addl    %edx, %ebx                      // odd lanes: all seven
         CHAIN_LANES
         addl    $4, %esi
-        cmpl    %ebp, %esi
-        jb      warm_row
+        jnz     warm_row
         jmp     row_done
 
         // Below 32: each byte's seven sum in its own byte lane.
 cool_row:
-        movl    -row - 1(%esi), %eax
-        addl    -row(%esi), %eax
-        addl    -row + 1(%esi), %eax
-        addl    row - 1(%esi), %eax
-        addl    row(%esi), %eax
-        addl    row + 1(%esi), %eax
-        addl    1(%esi), %eax
-        movzbl  %al, %edx                       // byte i: its seven plus the chain
+        movl    -row - 1(%edi,%esi), %eax
+        addl    -row(%edi,%esi), %eax
+        addl    -row + 1(%edi,%esi), %eax
+        addl    row - 1(%edi,%esi), %eax
+        addl    row(%edi,%esi), %eax
+        addl    row + 1(%edi,%esi), %eax
+        addl    1(%edi,%esi), %eax
+        jnz     1f
+        cmpl    $8, %ecx                        // all seven sums 0 and the chain
+        jae     1f                              // too small to reach 1: four zeros
+        movl    %eax, (%edi,%esi)
+        xorl    %ecx, %ecx
+        addl    $4, %esi
+        jnz     cool_row
+        jmp     row_done
+1:      movzbl  %al, %edx                       // byte i: its seven plus the chain
         addl    %edx, %ecx
         shrl    $3, %ecx
-        movb    %cl, (%esi)
+        movb    %cl, (%edi,%esi)
         movzbl  %ah, %edx                       // byte i+1
         addl    %edx, %ecx
         shrl    $3, %ecx
-        movb    %cl, 1(%esi)
+        movb    %cl, 1(%edi,%esi)
         shrl    $16, %eax
         movzbl  %al, %edx                       // byte i+2
         addl    %edx, %ecx
         shrl    $3, %ecx
-        movb    %cl, 2(%esi)
+        movb    %cl, 2(%edi,%esi)
         movzbl  %ah, %edx                       // byte i+3
         addl    %edx, %ecx
         shrl    $3, %ecx
-        movb    %cl, 3(%esi)
+        movb    %cl, 3(%edi,%esi)
         addl    $4, %esi
-        cmpl    %ebp, %esi
-        jb      cool_row
+        jnz     cool_row
 
 row_done:
+        movl    %edi, %esi
         movb    above_1, %al                    // on to the next row
         movb    %al, above_2
         movb    this_row, %al
@@ -244,7 +250,7 @@ row_done:
         .size   bbsad_smooth_fire_real_mode, . - bbsad_smooth_fire_real_mode
 
 // How hot row EAX of the field is, into AL: cool (all below 32), warm (all
-// below 128) or hot. Above the field there is only the zero before it;
+// below 64) or hot. Above the field there is only the zero before it;
 // below the zero row, only the one byte and the zeros after the field.
 // Keeps ECX and ESI.
 row_class:
@@ -268,7 +274,7 @@ row_class:
         addl    $32, %edi
         decl    %edx
         jnz     2b
-        testl   $0x80808080, %eax
+        testl   $0xC0C0C0C0, %eax
         jnz     4f
         testl   $0x60606060, %eax
         jnz     5f

@@ -56,13 +56,13 @@ void check_show_frames(int frames) {
 }
 
 // Random heat behind a zero stretch of every length from 0 to a few rows,
-// up to the limit of each path: below 32 (the byte-lane sums), below 128
-// (the paired sums) and any byte; and rows of each kind in turn, so that
+// up to the limit of each path: below 32 (the byte-lane sums), below 64
+// (the sums of three) and any byte; and rows of each kind in turn, so that
 // every path follows every other.
 void check_random_fields() {
   std::mt19937 engine(12);
   Storage input{};
-  for (const int hottest : {31, 32, 127, 128, 255}) {
+  for (const int hottest : {31, 32, 63, 64, 255}) {
     std::uniform_int_distribution<int> byte(0, hottest);
     for (std::size_t zeros = 0; zeros < 4 * FireField::row_length; zeros += 7) {
       for (std::size_t i = 0; i < FireField::size; ++i) {
@@ -71,7 +71,7 @@ void check_random_fields() {
       check(input, "random field behind zero bytes:", static_cast<long>(zeros));
     }
   }
-  const int row_limits[] = {31, 127, 255};
+  const int row_limits[] = {31, 63, 255};
   for (int pattern = 0; pattern < 27; ++pattern) {
     for (std::size_t i = 0; i < FireField::size; ++i) {
       const std::size_t band = i / FireField::row_length / 3;
@@ -100,11 +100,11 @@ void check_lone_bytes() {
 
 // One byte too hot for a row's path, in each of a dword's four places and
 // in each row around it: a field of 31s with one 100 (too hot for the
-// byte-lane sums) and a field of 127s with one 255 (too hot for the
-// paired sums).
+// byte-lane sums) and a field of 63s with one 200 (too hot for the sums
+// of three).
 void check_one_hot_byte() {
   Storage input{};
-  const std::uint8_t fields[][2] = {{31, 100}, {127, 255}};
+  const std::uint8_t fields[][2] = {{31, 100}, {63, 200}};
   for (const auto& field : fields) {
     for (std::size_t at = 40 * FireField::row_length - 4;
          at < 40 * FireField::row_length + 4; ++at) {
