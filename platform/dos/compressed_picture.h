@@ -41,7 +41,7 @@ class CompressedPicture {
   [[nodiscard]] const std::uint8_t* piece(std::uint16_t index) const {
     const FarPointer buffer = far_pointer(buffer_);
     if (index >= header_.stream_pieces) {
-      fill_bytes(buffer, 0, Picture::piece_pixels);
+      fill_words(buffer, 0, Picture::piece_words);
       return buffer_;
     }
     if (index < next_piece_ || next_piece_ == 0) {

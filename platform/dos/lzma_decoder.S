@@ -177,6 +177,13 @@ reversed = . - 1                                // the first index is 1
 .Lend\@:
 .endm
 
+// The bytes decoded since the stream's start, into EAX.
+.macro  BYTES_SO_FAR
+        movl    out, %eax
+        subl    ring_base, %eax
+        addl    decoded, %eax
+.endm
+
 take_byte:
         shll    $8, %ebp
         shll    $8, %ebx
@@ -387,7 +394,7 @@ match:
         movw    %cx, pending
         calll   decode_distance
         movl    %edi, rep0
-        calll   bytes_so_far
+        BYTES_SO_FAR
         cmpl    %eax, %edi                      // also the end marker, 0xFFFFFFFF
         jae     stream_damaged
         cmpl    $ring_bytes, %edi
@@ -396,7 +403,7 @@ match:
         jmp     copy_match
 
 repeated_match:
-        calll   bytes_so_far
+        BYTES_SO_FAR
         testl   %eax, %eax
         jz      stream_damaged
         leal    is_rep_g0(,%edi,2), %esi
@@ -504,7 +511,7 @@ fill_with_zeros:
 finished:
         movl    %ebp, range
         movl    %ebx, code
-        calll   bytes_so_far
+        BYTES_SO_FAR
         movl    %eax, decoded
         movzbl  damaged, %eax
 #if defined(BBSAD_REAL_MODE)
@@ -518,13 +525,6 @@ finished:
         popl    %ebp
         retl
         .size   bbsad_lzma_decode, . - bbsad_lzma_decode
-
-// The bytes decoded since the stream's start, into EAX.
-bytes_so_far:
-        movl    out, %eax
-        subl    ring_base, %eax
-        addl    decoded, %eax
-        retl
 
 // The address of the byte at the last distance, into EAX.
 last_distance_byte:
