@@ -8,10 +8,11 @@
 // next `count` bytes (1 to 65,536) to the 64 KiB ring from the ring's
 // offset 0 and returns nonzero once the stream is damaged (the rest is then
 // zeros). Every call but the last asks for 65,536 bytes, so that the ring
-// holds the 64 KiB before the next one. In real mode `input` is the stream's linear address and `ring`
-// the ring's segment; in a 32-bit build both are pointers. finish() clears
-// the decoder's tables: in the program they lie in the fire field's
-// storage (bbsad_fire_field), which must be all zero for the first frame.
+// holds the 64 KiB before the next one. In real mode `input` is the
+// stream's linear address and `ring` the ring's segment; in a 32-bit build
+// both are pointers. finish() clears the decoder's tables: in the program
+// they lie in the fire field's storage (bbsad_fire_field), which must be
+// all zero for the first frame.
 extern "C" {
 void bbsad_lzma_start(std::uint32_t input, std::uint32_t ring);
 std::uint32_t bbsad_lzma_decode(std::uint32_t count);

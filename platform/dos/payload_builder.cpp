@@ -58,8 +58,8 @@ bool decode_picture_stream(const std::uint8_t* stream, std::size_t size, std::si
   out.assign(count + 1, 0);  // one more: the stream must end where it should
   std::size_t read = 0;
   std::size_t written = 0;
-  const lzma_ret result = lzma_raw_buffer_decode(filters, nullptr, stream, &read, size,
-                                                 out.data(), &written, out.size());
+  const lzma_ret result = lzma_raw_buffer_decode(filters, nullptr, stream, &read, size, out.data(),
+                                                 &written, out.size());
   out.resize(written);
   return result == LZMA_OK && read == size && written == count;
 }

@@ -35,8 +35,8 @@ TEST(PicturePayload, HoldsTheColoursAndTheStreamOfThePiecesUpToTheFire) {
   const std::size_t at = 10 + 192;
   ASSERT_EQ(at + stream_bytes, bytes.size());
   std::vector<std::uint8_t> pieces;
-  ASSERT_TRUE(decode_picture_stream(bytes.data() + at, stream_bytes, 4 * Picture::piece_size,
-                                    pieces));
+  ASSERT_TRUE(
+      decode_picture_stream(bytes.data() + at, stream_bytes, 4 * Picture::piece_size, pieces));
   for (std::uint16_t index = 0; index < 4; ++index) {
     EXPECT_EQ(0, std::memcmp(pieces.data() + index * Picture::piece_size,
                              built_in_picture.piece(index), Picture::piece_pixels))

@@ -49,8 +49,8 @@ Bytes compressed(const Bytes& input, const std::string& options) {
   if (file == nullptr) return {};
   std::fwrite(input.data(), 1, input.size(), file);
   std::fclose(file);
-  const std::string command = "xz --format=raw --lzma1=" + options +
-                              ",lc=0,lp=0,pb=0 --stdout '" + raw + "' > '" + packed + "'";
+  const std::string command = "xz --format=raw --lzma1=" + options + ",lc=0,lp=0,pb=0 --stdout '" +
+                              raw + "' > '" + packed + "'";
   if (std::system(command.c_str()) != 0) {
     fail("xz failed: " + command);
     return {};
@@ -196,6 +196,7 @@ int main() {
     std::printf("%d checks failed\n", failures);
     return 1;
   }
-  std::printf("the decoder gives liblzma's input back on every stream, and damage stays in its ring\n");
+  std::printf(
+      "the decoder gives liblzma's input back on every stream, and damage stays in its ring\n");
   return 0;
 }

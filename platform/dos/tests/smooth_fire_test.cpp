@@ -106,8 +106,8 @@ void check_one_hot_byte() {
   Storage input{};
   const std::uint8_t fields[][2] = {{31, 100}, {63, 200}};
   for (const auto& field : fields) {
-    for (std::size_t at = 40 * FireField::row_length - 4;
-         at < 40 * FireField::row_length + 4; ++at) {
+    for (std::size_t at = 40 * FireField::row_length - 4; at < 40 * FireField::row_length + 4;
+         ++at) {
       for (const std::size_t row_offset : {std::size_t{0}, 2 * FireField::row_length}) {
         input.fill(0);
         std::memset(input.data() + lead, field[0], FireField::size);
