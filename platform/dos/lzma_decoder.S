@@ -225,14 +225,13 @@ bbsad_lzma_start:
         movl    $probability_words, %ecx
         movw    $1024, %ax
         rep stosw %ax, %es:(%edi)
-        movl    $2048, %edx                     // the table of rises
-1:      decl    %edx
-        movl    $2048, %eax
-        subl    %edx, %eax
-        shrl    $5, %eax
-        movb    %al, rise(%edx)
-        testl   %edx, %edx
-        jnz     1b
+        movb    $64, %al                        // then the rises: 64 for p = 0, 63 for
+        stosb   %al, %es:(%edi)                 // 1 to 32, and so on down to 0 for
+        movb    $63, %al                        // 2017 to 2047 (and the byte after)
+1:      movl    $32, %ecx
+        rep stosb %al, %es:(%edi)
+        decb    %al
+        jns     1b
         xorl    %eax, %eax                      // the distances, the counts, the flags
         movl    $rep0, %edi
         movl    $(padding - rep0), %ecx
