@@ -308,13 +308,10 @@ bbsad_lzma_decode:
         movl    code, %ebx
         cmpb    $0, damaged
         jne     fill_with_zeros
-        cmpw    $0, pending
-        jne     copy_match                      // the end of the last call's match
-
-next:
-        movl    out, %eax
-        cmpl    out_end, %eax
-        je      finished
+        movzwl  pending, %ecx                   // the rest of the last call's match
+        movw    $0, pending
+        testl   %ecx, %ecx
+        jnz     copy_match
 symbol:
         movzbl  state, %edi
         IF_ONE  match, is_match(,%edi,2)
@@ -390,15 +387,16 @@ match:
         movb    %al, state
         movl    $match_length, %esi
         calll   decode_length
-        movw    %cx, pending
+        pushl   %ecx
         calll   decode_distance
+        popl    %ecx
         movl    %edi, rep0
         BYTES_SO_FAR
         cmpl    %eax, %edi                      // also the end marker, 0xFFFFFFFF
         jae     stream_damaged
         cmpl    $ring_bytes, %edi
         jae     stream_damaged
-        addw    $2, pending
+        addl    $2, %ecx
         jmp     copy_match
 
 repeated_match:
@@ -440,20 +438,21 @@ repeat_length:
         movl    $rep_length, %esi
         calll   decode_length
         addl    $2, %ecx
-        movw    %cx, pending
 
-// The match's bytes up to the end of this call, from the last distance.
+// The match's ECX bytes, from the last distance, up to the end of this
+// call; the rest waits for the next.
 copy_match:
-        movl    out_end, %ecx
-        subl    out, %ecx
-        movzwl  pending, %eax
-        cmpl    %eax, %ecx
-        jbe     1f
-        movl    %eax, %ecx
-1:      subw    %cx, pending
         movl    out, %edi
         leal    (%edi,%ecx), %eax
-        movl    %eax, out
+        cmpl    out_end, %eax
+        jbe     1f
+        movl    out_end, %eax
+        subl    %edi, %eax                      // what this call still takes
+        subl    %eax, %ecx
+        movw    %cx, pending
+        movl    %eax, %ecx
+        movl    out_end, %eax
+1:      movl    %eax, out
         movl    %edi, %esi
         subl    rep0, %esi
         decl    %esi
@@ -468,7 +467,10 @@ copy_match:
         andl    $3, %eax
         movl    %eax, %ecx
         rep movsb RING(%esi), %es:(%edi)
-        jmp     next
+copied:                                         // EDI: out
+        cmpl    out_end, %edi
+        jne     symbol
+        jmp     finished
 near_copy:
         testl   %eax, %eax
         jnz     2f
@@ -480,9 +482,9 @@ near_copy:
         movl    %edx, %ecx
         andl    $3, %ecx
         rep stosb %al, %es:(%edi)
-        jmp     next
+        jmp     copied
 2:      rep movsb RING(%esi), %es:(%edi)
-        jmp     next
+        jmp     copied
 wrapped_copy:
         addl    $ring_bytes, %esi
         movl    ring_base, %edx
