@@ -2,9 +2,9 @@
 // header, lc=0 lp=0 pb=0, a dictionary of 64 KiB), by hand. Our own
 // because no library runs in 16-bit real mode; by hand because the
 // compiled decoder costs about 45 instructions a decoded bit, four times
-// the start-up a 486 should spend on the picture. Here a bit costs about
-// 15: range and code stay in registers, and each probability is updated
-// where it is read.
+// the start-up a 486 should spend on the picture. Here a bit costs 12 to
+// 15: range and code stay in registers, each probability is updated where
+// it is read, a rise comes from a table, and the bit trees run inline.
 //
 //   void bbsad_lzma_start(std::uint32_t input, std::uint32_t ring)
 //   std::uint32_t bbsad_lzma_decode(std::uint32_t count)
@@ -28,7 +28,8 @@
 //
 // Registers while decoding: EBP the range, EBX the code, ESI and ECX the
 // probability table and index of the bit tree at hand; EAX and EDX are
-// scratch. In real mode the ring is reached through ES, the stream through GS.
+// scratch. In real mode the ring is reached through ES, the stream
+// through GS.
 #if defined(BBSAD_REAL_MODE)
         .code16
 #define RING %es:
