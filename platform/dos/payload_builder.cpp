@@ -21,7 +21,7 @@ bool all_zero(const std::uint8_t* bytes, std::size_t size) {
 
 lzma_options_lzma picture_stream_options() {
   lzma_options_lzma options{};
-  lzma_lzma_preset(&options, 9 | LZMA_PRESET_EXTREME);
+  lzma_lzma_preset(&options, 9);  // 9e packs the built-in picture 51 bytes longer
   options.lc = lzma_literal_context_bits;
   options.lp = lzma_literal_position_bits;
   options.pb = lzma_position_bits;

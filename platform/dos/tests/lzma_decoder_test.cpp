@@ -138,7 +138,7 @@ std::vector<Input> inputs() {
 void check_liblzma_streams() {
   // The ads' own settings (bbsad-make-dos-exe), liblzma's fastest encoder
   // and its default.
-  const char* const encoders[] = {"preset=9e,dict=64KiB,nice=273", "preset=0,dict=64KiB",
+  const char* const encoders[] = {"preset=9,dict=64KiB,nice=273", "preset=0,dict=64KiB",
                                   "preset=6,dict=64KiB"};
   for (const Input& input : inputs()) {
     for (const char* encoder : encoders) {
