@@ -14,11 +14,18 @@ extern "C" std::uint16_t bbsad_psp_segment;
 // From the linker script: the 64 KiB just past the program's own segment.
 extern "C" std::uint8_t bbsad_decompression_buffer[];
 
+// The fire field. Before the first frame its storage also holds the picture
+// decoder's tables (lzma_decoder.S), which finds it by this name.
+extern "C" {
+bbsad::FireField bbsad_fire_field;
+}
+
 namespace {
 
-bbsad::FireField field;
+bbsad::FireField& field = bbsad_fire_field;
 bbsad::RandomGenerator random_generator;
 bbsad::ColourTable colours;
+bbsad::dos::CompressedPicture picture;
 
 // Static, so the block the card fills with its mode information is in near data.
 bbsad::dos::DosAdapter adapter;
@@ -54,9 +61,8 @@ extern "C" int bbsad_dos_main() {
     write_line(memory_message, sizeof memory_message - 1);
     return 1;
   }
-  const bbsad::dos::CompressedPicture picture(
-      {static_cast<std::uint16_t>(bbsad_psp_segment + psp_paragraphs), 0},
-      bbsad_decompression_buffer);
+  picture.open({static_cast<std::uint16_t>(bbsad_psp_segment + psp_paragraphs), 0},
+               bbsad_decompression_buffer);
   picture.colours(colours);
   switch (bbsad::run_show(adapter, field, random_generator, picture, colours)) {
     case bbsad::ShowEnd::escape:

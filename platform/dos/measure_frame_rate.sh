@@ -5,14 +5,14 @@
 # the show, so the rate is show frames over refreshes, whatever the host's
 # speed:
 #   fps = (last show frame - first show frame) / (video frames - 1) x refresh rate
-#   platform/dos/measure_frame_rate.sh BUILD_DIR [CYCLES...]   (default 10000 20000 35000 70000)
+#   platform/dos/measure_frame_rate.sh BUILD_DIR [CYCLES...]   (default 3000 10000 20000 35000)
 # BUILD_DIR holds platform/dos/BBSAD.EXE and fire_frame_finder. Needs
 # DOSBox, Xvfb, xdotool, setxkbmap and ffmpeg (bench/packages.txt).
 set -euo pipefail
 build=$(cd "${1:?usage: measure_frame_rate.sh BUILD_DIR [CYCLES...]}" && pwd)
 shift
 cycles=("$@")
-[ $# -gt 0 ] || cycles=(10000 20000 35000 70000)
+[ $# -gt 0 ] || cycles=(3000 10000 20000 35000)
 seconds=${MEASURE_SECONDS:-6}
 here=$(cd "$(dirname "$0")" && pwd)
 scratch=$(mktemp -d)

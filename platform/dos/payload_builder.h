@@ -16,15 +16,19 @@ struct Payload {
 };
 
 // The picture and its own colours as a DOS ad carries them
-// (picture_payload.h): each piece compressed with liblz4 at its best
-// level, then decoded again with the DOS program's own decoder and
-// compared. An all-zero piece is stored as nothing.
+// (picture_payload.h): the pieces up to the last one with a nonzero pixel
+// compressed by liblzma into one stream, decoded again and compared.
 Payload make_picture_payload(const Picture& picture, const ColourTable& colours);
 
-// One LZ4 block decoded with the DOS program's decoder, on the host. False
-// when the block is damaged: it reads past its end, or a match reaches back
-// before the output's start.
-bool decode_block_on_host(const std::uint8_t* block, std::size_t size,
-                          std::vector<std::uint8_t>& out);
+// The most a raw stream of `size` bytes can take.
+std::size_t stream_bound(std::size_t size);
+
+// A raw stream with the settings the DOS program's decoder takes
+// (lzma_decoder.h), by liblzma at its best; empty when liblzma fails.
+std::vector<std::uint8_t> compress_picture_stream(const std::uint8_t* bytes, std::size_t size);
+
+// Such a stream decoded by liblzma: true when it holds exactly `count` bytes.
+bool decode_picture_stream(const std::uint8_t* stream, std::size_t size, std::size_t count,
+                           std::vector<std::uint8_t>& out);
 
 }  // namespace bbsad::dos

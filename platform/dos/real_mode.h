@@ -64,14 +64,15 @@ inline void copy_bytes(FarPointer from, FarPointer to, std::uint16_t count) {
       : "memory");
 }
 
-inline void fill_bytes(FarPointer to, std::uint8_t value, std::uint16_t count) {
+// 32-bit stores of one value, ascending.
+inline void fill_words(FarPointer to, std::uint32_t value, std::uint16_t word_count) {
   std::uint16_t target_offset = to.offset;
   asm volatile(
       "pushw %%es\n\t"
       "mov %w[target_segment], %%es\n\t"
-      "rep stosb %%al, %%es:(%%di)\n\t"
+      "rep stosl %%eax, %%es:(%%di)\n\t"
       "popw %%es"
-      : "+D"(target_offset), "+c"(count)
+      : "+D"(target_offset), "+c"(word_count)
       : "a"(value), [target_segment] "r"(to.segment)
       : "memory");
 }

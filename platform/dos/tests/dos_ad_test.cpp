@@ -21,30 +21,46 @@ std::uint32_t little_endian(const std::vector<std::uint8_t>& bytes, std::size_t 
   return value;
 }
 
-TEST(PicturePayload, HoldsTheColoursAndEachPieceDecodesBack) {
+TEST(PicturePayload, HoldsTheColoursAndTheStreamOfThePiecesUpToTheFire) {
   ColourTable colours = built_in_colour_table;
   colours.levels[3 * 200] = 17;  // a colour of the picture's own
   const Payload payload = make_picture_payload(built_in_picture, colours);
   ASSERT_EQ(payload.error, "");
   const std::vector<std::uint8_t>& bytes = payload.bytes;
-  EXPECT_EQ(little_endian(bytes, 20, 2), picture_colour_bytes);
-  EXPECT_EQ(little_endian(bytes, 22, 2), sizeof(PayloadHeader));
-  EXPECT_EQ(0, std::memcmp(bytes.data() + 24, colours.levels + 576, 192));
-  std::size_t at = 24 + 192;
-  for (std::uint16_t index = 0; index < Picture::piece_count; ++index) {
-    const std::uint32_t size = little_endian(bytes, 4 * index, 4);
-    if (index == 4) {
-      EXPECT_EQ(size, 0u) << "the fire's bank is all zero and stored as nothing";
-      continue;
-    }
-    std::vector<std::uint8_t> piece;
-    ASSERT_TRUE(decode_block_on_host(bytes.data() + at, size, piece)) << "piece " << index;
-    ASSERT_EQ(piece.size(), Picture::piece_pixels);
-    EXPECT_EQ(0, std::memcmp(piece.data(), built_in_picture.piece(index), piece.size()))
+  const std::uint32_t stream_bytes = little_endian(bytes, 0, 4);
+  EXPECT_EQ(little_endian(bytes, 4, 2), 4u) << "the fire's bank is all zero and left out";
+  EXPECT_EQ(little_endian(bytes, 6, 2), picture_colour_bytes);
+  EXPECT_EQ(little_endian(bytes, 8, 2), sizeof(PayloadHeader));
+  EXPECT_EQ(0, std::memcmp(bytes.data() + 10, colours.levels + 576, 192));
+  const std::size_t at = 10 + 192;
+  ASSERT_EQ(at + stream_bytes, bytes.size());
+  std::vector<std::uint8_t> pieces;
+  ASSERT_TRUE(
+      decode_picture_stream(bytes.data() + at, stream_bytes, 4 * Picture::piece_size, pieces));
+  for (std::uint16_t index = 0; index < 4; ++index) {
+    EXPECT_EQ(0, std::memcmp(pieces.data() + index * Picture::piece_size,
+                             built_in_picture.piece(index), Picture::piece_pixels))
         << "piece " << index;
-    at += size;
   }
-  EXPECT_EQ(at, bytes.size());
+}
+
+// A picture with nothing but its last piece: the zero pieces before it are
+// in the stream too; with nothing at all, the stream is empty.
+TEST(PicturePayload, KeepsZeroPiecesBeforeTheLastThatIsNot) {
+  static Picture picture{};
+  picture.pieces[4][100] = 9;
+  Payload payload = make_picture_payload(picture, built_in_colour_table);
+  ASSERT_EQ(payload.error, "");
+  EXPECT_EQ(little_endian(payload.bytes, 4, 2), 5u);
+  std::vector<std::uint8_t> pieces;
+  ASSERT_TRUE(decode_picture_stream(payload.bytes.data() + 202, payload.bytes.size() - 202,
+                                    5 * Picture::piece_size, pieces));
+  EXPECT_EQ(pieces[4 * Picture::piece_size + 100], 9);
+  picture.pieces[4][100] = 0;
+  payload = make_picture_payload(picture, built_in_colour_table);
+  EXPECT_EQ(little_endian(payload.bytes, 0, 4), 0u);
+  EXPECT_EQ(little_endian(payload.bytes, 4, 2), 0u);
+  EXPECT_EQ(payload.bytes.size(), 202u);
 }
 
 std::vector<std::uint8_t> template_exe(std::uint16_t code_paragraphs = 0) {

@@ -55,16 +55,32 @@ void check_show_frames(int frames) {
   }
 }
 
-// Random heat behind a zero stretch of every length from 0 to a few rows.
+// Random heat behind a zero stretch of every length from 0 to a few rows,
+// up to the limit of each path: below 32 (the byte-lane sums), below 64
+// (the sums of three) and any byte; and rows of each kind in turn, so that
+// every path follows every other.
 void check_random_fields() {
   std::mt19937 engine(12);
-  std::uniform_int_distribution<int> byte(0, 255);
   Storage input{};
-  for (std::size_t zeros = 0; zeros < 4 * FireField::row_length; zeros += 7) {
-    for (std::size_t i = 0; i < FireField::size; ++i) {
-      input[lead + i] = i < zeros ? 0 : static_cast<std::uint8_t>(byte(engine));
+  for (const int hottest : {31, 32, 63, 64, 255}) {
+    std::uniform_int_distribution<int> byte(0, hottest);
+    for (std::size_t zeros = 0; zeros < 4 * FireField::row_length; zeros += 7) {
+      for (std::size_t i = 0; i < FireField::size; ++i) {
+        input[lead + i] = i < zeros ? 0 : static_cast<std::uint8_t>(byte(engine));
+      }
+      check(input, "random field behind zero bytes:", static_cast<long>(zeros));
     }
-    check(input, "random field behind zero bytes:", static_cast<long>(zeros));
+  }
+  const int row_limits[] = {31, 63, 255};
+  for (int pattern = 0; pattern < 27; ++pattern) {
+    for (std::size_t i = 0; i < FireField::size; ++i) {
+      const std::size_t band = i / FireField::row_length / 3;
+      int limit = pattern;
+      for (std::size_t k = 0; k < band % 3; ++k) limit /= 3;
+      std::uniform_int_distribution<int> byte(0, row_limits[limit % 3]);
+      input[lead + i] = static_cast<std::uint8_t>(byte(engine));
+    }
+    check(input, "rows of mixed heat, pattern", pattern);
   }
   input.fill(0);
   std::memset(input.data() + lead, 255, FireField::size);  // the largest sums
@@ -82,12 +98,33 @@ void check_lone_bytes() {
   }
 }
 
+// One byte too hot for a row's path, in each of a dword's four places and
+// in each row around it: a field of 31s with one 100 (too hot for the
+// byte-lane sums) and a field of 63s with one 200 (too hot for the sums
+// of three).
+void check_one_hot_byte() {
+  Storage input{};
+  const std::uint8_t fields[][2] = {{31, 100}, {63, 200}};
+  for (const auto& field : fields) {
+    for (std::size_t at = 40 * FireField::row_length - 4; at < 40 * FireField::row_length + 4;
+         ++at) {
+      for (const std::size_t row_offset : {std::size_t{0}, 2 * FireField::row_length}) {
+        input.fill(0);
+        std::memset(input.data() + lead, field[0], FireField::size);
+        input[lead + at + row_offset] = field[1];
+        check(input, "one hot byte at", static_cast<long>(at + row_offset));
+      }
+    }
+  }
+}
+
 }  // namespace
 
 int main() {
   check_show_frames(4000);
   check_random_fields();
   check_lone_bytes();
+  check_one_hot_byte();
   if (failures > 0) {
     std::printf("%d fields smoothed differently\n", failures);
     return 1;
