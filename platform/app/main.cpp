@@ -7,6 +7,8 @@
 #include "artwork/picture.h"
 #include "platform/app/command_line.h"
 #include "platform/files/picture_file.h"
+#include "platform/terminal/door.h"
+#include "platform/terminal/terminal_host.h"
 
 #ifndef BBSAD_VERSION
 #define BBSAD_VERSION "0.0.0"
@@ -66,6 +68,12 @@ int main(int argc, char** argv) {
   }
   if (line.mode == bbsad::Mode::headless) {
     return bbsad::run_headless(line.headless, {*picture, *colours}, stdout, stderr);
+  }
+  if (line.mode == bbsad::Mode::terminal) {
+    if (!line.terminal.door_path.empty()) {
+      return bbsad::run_door(line.terminal, {*picture, *colours}, stderr);
+    }
+    return bbsad::run_terminal(line.terminal, {*picture, *colours}, stderr);
   }
   return bbsad::run_desktop(line.desktop, {*picture, *colours});
 }

@@ -1,0 +1,166 @@
+"""Runs bbsad in a pseudo-terminal as a caller's terminal would have it, and
+reads what it sends back into pyte's model of a terminal."""
+import fcntl
+import os
+import select
+import signal
+import struct
+import subprocess
+import termios
+import time
+
+import pyte
+
+RESTORED_CURSOR = b'\x1b[?25h'  # the last thing the host sends, giving the terminal back
+
+
+class PtySession:
+    """bbsad on the slave side of a new pseudo-terminal, as its controlling
+    terminal; the test is the terminal on the master side."""
+
+    def __init__(self, argv, columns=80, lines=25, stdin_null=False):
+        self.master, self.slave = os.openpty()
+        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack('HHHH', lines, columns, 0, 0))
+        # A terminal as a shell leaves it: canonical, echoing.
+        self.modes_before = termios.tcgetattr(self.slave)
+        self.flags_before = fcntl.fcntl(self.slave, fcntl.F_GETFL)
+        slave = self.slave
+
+        def controlling_terminal():
+            os.setsid()
+            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+
+        self.process = subprocess.Popen(
+            argv, stdin=subprocess.DEVNULL if stdin_null else slave, stdout=slave,
+            stderr=subprocess.PIPE, preexec_fn=controlling_terminal, close_fds=True)
+        self.output = bytearray()
+        self.arrivals = []  # (time, size) of each read
+
+    def read_for(self, seconds):
+        """Reads what arrives for this long, or until the program ends."""
+        end = time.monotonic() + seconds
+        while self.master is not None:
+            left = end - time.monotonic()
+            if left <= 0:
+                return
+            ready, _, _ = select.select([self.master], [], [], min(left, 0.05))
+            if ready:
+                try:
+                    data = os.read(self.master, 65536)
+                except OSError:
+                    return
+                if not data:
+                    return
+                self.output += data
+                self.arrivals.append((time.monotonic(), len(data)))
+            elif self.process.poll() is not None:
+                self.drain()
+                return
+
+    def drain(self):
+        while self.master is not None and select.select([self.master], [], [], 0.02)[0]:
+            try:
+                data = os.read(self.master, 65536)
+            except OSError:
+                return
+            if not data:
+                return
+            self.output += data
+            self.arrivals.append((time.monotonic(), len(data)))
+
+    def hang_up(self):
+        """The caller's terminal goes away."""
+        os.close(self.master)
+        self.master = None
+
+    def send(self, data):
+        os.write(self.master, data)
+
+    def resize(self, columns, lines):
+        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack('HHHH', lines, columns, 0, 0))
+        self.process.send_signal(signal.SIGWINCH)
+
+    def wait(self, timeout):
+        """Reads until the program ends; its exit code (None: still running)."""
+        end = time.monotonic() + timeout
+        while self.process.poll() is None and time.monotonic() < end:
+            if self.master is None:
+                time.sleep(0.005)
+            self.read_for(0.005)
+        self.drain()
+        return self.process.poll()
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+    def close(self):
+        self.kill()
+        self.process.stderr.close()
+        for fd in (self.master, self.slave):
+            if fd is not None:
+                os.close(fd)
+        self.master = self.slave = None
+
+    def restored(self):
+        """What differs between the terminal's modes before and after."""
+        problems = []
+        if termios.tcgetattr(self.slave) != self.modes_before:
+            problems.append('the terminal modes were not given back')
+        if fcntl.fcntl(self.slave, fcntl.F_GETFL) != self.flags_before:
+            problems.append('the descriptor flags (O_NONBLOCK) were not given back')
+        return problems
+
+
+class ScrollWatch(pyte.Screen):
+    """pyte's screen, noting any scroll: the show must never scroll."""
+
+    def __init__(self, columns, lines):
+        super().__init__(columns, lines)
+        self.scrolled = 0
+
+    def index(self):
+        if self.cursor.y == self.lines - 1:
+            self.scrolled += 1
+        super().index()
+
+
+def screen_of(stream, columns=80, lines=25):
+    """The cells after `stream` (CP437 bytes), as pyte draws them."""
+    screen = ScrollWatch(columns, lines)
+    byte_stream = pyte.Stream(screen)
+    byte_stream.feed(stream.decode('cp437'))
+    return screen
+
+
+def seen(cell):
+    """A cell as the caller sees it: its character, the colour of its ink
+    (bright when bold) and of its paper. A BBS client's default colours are
+    light grey on black; a full block shows no paper, a space no ink."""
+    ink = cell.fg if cell.fg != 'default' else 'white'
+    paper = cell.bg if cell.bg != 'default' else 'black'
+    if cell.reverse:
+        ink, paper = paper, ink
+    ink = (ink, cell.bold)
+    if cell.data == '\u2588':
+        paper = None
+    if cell.data == ' ':
+        ink = None
+    return (cell.data, ink, paper)
+
+
+def cells(screen):
+    """Every cell as the caller sees it, row after row."""
+    return [[seen(screen.buffer[y][x]) for x in range(screen.columns)]
+            for y in range(screen.lines)]
+
+
+def before_restore(output):
+    """The stream up to the host's giving back of the terminal: what the
+    caller saw last."""
+    end = output.rfind(RESTORED_CURSOR)
+    if end < 0:
+        raise AssertionError('the terminal was not given back (no cursor shown at the end)')
+    cut = output.rfind(b'\x1b[0m', 0, end)
+    return bytes(output[:cut])
