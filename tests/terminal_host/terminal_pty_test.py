@@ -6,68 +6,16 @@ terminal given back as it was found.
 
 usage: terminal_pty_test.py BBSAD"""
 import os
-import re
 import signal
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pty_session import PtySession, before_restore, cells, screen_of  # noqa: E402
+from pty_session import (PtySession, ansi_bbs_problems, before_restore, cells,  # noqa: E402
+                         screen_of)
 
 BBSAD = None
-
-CSI = re.compile(rb'\x1b\[([0-9;?]*)([\x40-\x7e])')
-SGR_ALLOWED = {0, 1, 5, 7} | set(range(30, 38)) | set(range(40, 48))
-PRIVATE_ALLOWED = {b'?25h', b'?25l', b'?33h', b'?33l', b'?7h', b'?7l'}
-
-
-def ansi_bbs_problems(stream):
-    """Whatever in `stream` is not CP437 text and the ANSI-BBS subset a
-    SyncTERM-class client draws."""
-    problems = []
-    position = 0
-    while position < len(stream):
-        byte = stream[position]
-        if byte == 0x1B:
-            match = CSI.match(stream, position)
-            if not match:
-                problems.append('ESC not starting a CSI sequence at %d: %r'
-                                % (position, stream[position:position + 8]))
-                position += 1
-                continue
-            parameters, final = match.group(1), match.group(2)
-            if parameters.startswith(b'?'):
-                if parameters + final not in PRIVATE_ALLOWED:
-                    problems.append('private mode %r' % match.group(0))
-            elif final == b'm':
-                values = [int(v) if v else 0 for v in parameters.split(b';')]
-                if not set(values) <= SGR_ALLOWED:
-                    problems.append('SGR %r' % match.group(0))
-            elif final in b'Hf':
-                if parameters.count(b';') > 1:
-                    problems.append('cursor position %r' % match.group(0))
-            elif final in b'ABCD':
-                if b';' in parameters:
-                    problems.append('cursor move %r' % match.group(0))
-            elif final in b'JK':
-                if parameters not in (b'', b'0', b'1', b'2'):
-                    problems.append('erase %r' % match.group(0))
-            elif final in b'su':
-                if parameters:
-                    problems.append('cursor save %r' % match.group(0))
-            else:
-                problems.append('sequence %r' % match.group(0))
-            position = match.end()
-        elif byte < 0x20 and byte not in (0x0D, 0x0A):
-            problems.append('control byte 0x%02X at %d' % (byte, position))
-            position += 1
-        else:
-            position += 1
-    if b'\xe2\x96' in stream or b'\xe2\x94' in stream:
-        problems.append('UTF-8 block or box characters: a BBS client wants CP437 bytes')
-    return problems
-
 
 def run_to_end(arguments, columns=80, lines=25, timeout=60):
     session = PtySession([BBSAD] + arguments, columns, lines)
