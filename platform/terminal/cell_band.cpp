@@ -29,13 +29,18 @@ BandCells::BandCells(const CellLayout& layout, const CellPalette& palette)
     half_line_.push_back(half - first_half);
   }
   const int halves = 2 * (layout_.lines - layout_.band_line);
-  samples_.assign(static_cast<std::size_t>(halves * layout_.columns), 0);
+  std::vector<std::uint64_t> samples(static_cast<std::size_t>(halves * layout_.columns), 0);
   for (const int half : half_line_) {
     for (const std::uint16_t column : half_cell_) {
-      ++samples_[static_cast<std::size_t>(half * layout_.columns + column)];
+      ++samples[static_cast<std::size_t>(half * layout_.columns + column)];
     }
   }
-  sums_.assign(samples_.size(), 0);
+  // Means by a multiplication: a division per channel and half-cell would cost more
+  // than the sums themselves.
+  for (const std::uint64_t count : samples) {
+    reciprocals_.push_back(((std::uint64_t{1} << 32) + count - 1) / count);
+  }
+  sums_.assign(samples.size(), 0);
 }
 
 void BandCells::take_palette(const EmulatedAdapter& card) {
@@ -63,9 +68,9 @@ void BandCells::update(const EmulatedAdapter& card, CellGrid& grid) {
   }
   const auto mean = [this](std::size_t half) {
     const std::uint64_t sum = sums_[half];
-    const std::uint64_t count = samples_[half];
-    const auto channel = [count](std::uint64_t total) {
-      return static_cast<std::uint8_t>((total + count / 2) / count);
+    const std::uint64_t reciprocal = reciprocals_[half];
+    const auto channel = [reciprocal](std::uint64_t total) {
+      return static_cast<std::uint8_t>((total * reciprocal) >> 32);
     };
     return Rgb{channel(sum >> (2 * field_bits)), channel((sum >> field_bits) & field_mask),
                channel(sum & field_mask)};

@@ -26,12 +26,12 @@ class BandCells {
 
   CellLayout layout_;
   const CellPalette* palette_;
-  int first_row_ = 0;                     // the first screen row sampled
-  int step_ = 2;                          // pixels between samples, across and down
-  std::vector<std::uint16_t> half_cell_;  // per sampled column: its area column
-  std::vector<int> half_line_;            // per sampled row: its half-line, from the band's
-  std::vector<std::uint32_t> samples_;    // per half-cell: pixels sampled
-  std::vector<std::uint64_t> sums_;       // per half-cell: red, green, blue in 21 bits each
+  int first_row_ = 0;                       // the first screen row sampled
+  int step_ = 2;                            // pixels between samples, across and down
+  std::vector<std::uint16_t> half_cell_;    // per sampled column: its area column
+  std::vector<int> half_line_;              // per sampled row: its half-line, from the band's
+  std::vector<std::uint64_t> reciprocals_;  // per half-cell: 2^32 / pixels sampled
+  std::vector<std::uint64_t> sums_;         // per half-cell: red, green, blue in 21 bits each
   std::array<std::uint8_t, EmulatedAdapter::dac_size> dac_{};
   std::array<std::uint64_t, 256> packed_{};  // colour index -> packed red, green, blue
   bool have_palette_ = false;

@@ -35,11 +35,9 @@ int distance(Rgb a, Rgb b) {
   return 3 * r * r + 4 * g * g + 2 * b2 * b2;
 }
 
-// The key of the nearest-colour tables: five bits of each channel.
+// The key of the nearest-colour tables (as CellPalette::nearest makes it): five bits
+// of each channel.
 constexpr int key_bits = 5;
-int key_of(Rgb rgb) {
-  return ((rgb.red >> 3) << (2 * key_bits)) | ((rgb.green >> 3) << key_bits) | (rgb.blue >> 3);
-}
 Rgb centre_of(int key) {
   const auto channel = [](int bits) { return static_cast<std::uint8_t>((bits << 3) | 4); };
   return {channel((key >> (2 * key_bits)) & 31), channel((key >> key_bits) & 31),
@@ -140,6 +138,7 @@ std::vector<Cell> make_pair_table(bool ice_colours) {
         }
       }
       // What a symbol does not show is left at 0, so equal looks are equal cells.
+      if (best.foreground == best.background) best.symbol = symbols::space;
       if (best.symbol == symbols::space) best.foreground = 0;
       if (best.symbol == symbols::full) best.background = 0;
       table[static_cast<std::size_t>(top * 16 + bottom)] = best;
@@ -200,13 +199,6 @@ CellPalette::CellPalette(TerminalKind kind, bool ice_colours)
   } else if (kind_ == TerminalKind::colour256) {
     nearest_table_ = xterm_table().data();
   }
-}
-
-std::uint32_t CellPalette::nearest(Rgb rgb) const {
-  if (nearest_table_ == nullptr) {
-    return (std::uint32_t{rgb.red} << 16) | (std::uint32_t{rgb.green} << 8) | rgb.blue;
-  }
-  return nearest_table_[key_of(rgb)];
 }
 
 Cell CellPalette::half_blocks(std::uint32_t top, std::uint32_t bottom) const {

@@ -25,7 +25,13 @@ class CellPalette {
   explicit CellPalette(TerminalKind kind, bool ice_colours);
 
   // The kind's colour nearest to `rgb`: a palette index, or 0xRRGGBB for truecolor.
-  [[nodiscard]] std::uint32_t nearest(Rgb rgb) const;
+  [[nodiscard]] std::uint32_t nearest(Rgb rgb) const {
+    if (nearest_table_ == nullptr) {
+      return (std::uint32_t{rgb.red} << 16) | (std::uint32_t{rgb.green} << 8) | rgb.blue;
+    }
+    // Five bits of each channel.
+    return nearest_table_[((rgb.red >> 3) << 10) | ((rgb.green >> 3) << 5) | (rgb.blue >> 3)];
+  }
   // The cell showing `top` over `bottom` (two colours from nearest()).
   [[nodiscard]] Cell half_blocks(std::uint32_t top, std::uint32_t bottom) const;
   // A cell of any symbol in any two colours (from nearest()), made showable: the ansi

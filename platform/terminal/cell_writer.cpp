@@ -67,7 +67,7 @@ CellWriter::CellWriter(TerminalKind kind, const CellLayout& layout)
       layout_(layout),
       shown_(static_cast<std::size_t>(layout.columns * layout.lines)) {}
 
-void CellWriter::write(const CellGrid& grid, std::string& out) {
+void CellWriter::write(const CellGrid& grid, std::string& out, int first_changed) {
   if (!known_) {
     // A clear screen, in the plain attributes. ED 2 homes the cursor on BBS clients but
     // not on xterm: the cursor's place stays unknown until the first jump.
@@ -76,7 +76,7 @@ void CellWriter::write(const CellGrid& grid, std::string& out) {
     attributes_known_ = true;
     row_ = column_ = -1;
   }
-  for (int line = 0; line < layout_.lines; ++line) {
+  for (int line = known_ ? first_changed : 0; line < layout_.lines; ++line) {
     for (int column = 0; column < layout_.columns; ++column) {
       // A BBS client scrolls at once when the last cell is written.
       if (layout_.is_bottom_right(line, column)) continue;

@@ -19,8 +19,10 @@ class CellWriter {
   CellWriter(TerminalKind kind, const CellLayout& layout);
 
   // Brings the terminal from what was last written (or, after forget(), from anything)
-  // to `grid`. After forget() it starts with SGR 0 and a clear screen.
-  void write(const CellGrid& grid, std::string& out);
+  // to `grid`. After forget() it starts with SGR 0 and a clear screen and draws every
+  // cell; otherwise it looks for changes from line `first_changed` on (the lines above
+  // it are the same as last time).
+  void write(const CellGrid& grid, std::string& out, int first_changed = 0);
   void forget() { known_ = false; }
   // Whether a bright background (SGR 5 as iCE colours) was ever written.
   [[nodiscard]] bool used_blink() const { return used_blink_; }

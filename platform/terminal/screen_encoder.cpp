@@ -33,7 +33,7 @@ class ScreenEncoder::Impl {
       return;
     }
     band_->update(card, grid_);
-    writer_->write(grid_, out);
+    writer_->write(grid_, out, grid_.layout.band_line);
     drawn_ = true;
   }
 
