@@ -107,11 +107,10 @@ void sixel_band_ours(benchmark::State& state) {
   SixelEncoder encoder;
   std::string out;
   encoder.write_screen(show.card, out);
-  bool odd = false;
   for (auto _ : state) {
-    // Alternate two frames so that the band always changed.
+    // A new frame each time, so that the band always changed.
     state.PauseTiming();
-    if ((odd = !odd)) show_frame(show.card, *show.field, show.random);
+    show_frame(show.card, *show.field, show.random);
     out.clear();
     state.ResumeTiming();
     encoder.write_band(show.card, out);

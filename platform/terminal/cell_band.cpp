@@ -17,10 +17,16 @@ BandCells::BandCells(const CellLayout& layout, const CellPalette& palette)
   first_row_ = layout_.half_line_start(2 * layout_.band_line);
   // Every other column and row where a half-cell is at least 4x4 pixels, else all.
   step_ = 640 / layout_.columns >= 4 && 480 / (2 * layout_.lines) >= 4 ? 2 : 1;
+  // Sample i is at x = step * i; column c takes the samples before sample_end_[c].
+  std::vector<int> column_of_sample;
   for (int x = 0; x < width; x += step_) {
     int column = 0;
     while (column + 1 < layout_.columns && layout_.column_start(column + 1) <= x) ++column;
-    half_cell_.push_back(static_cast<std::uint16_t>(column));
+    column_of_sample.push_back(column);
+  }
+  sample_end_.assign(static_cast<std::size_t>(layout_.columns), 0);
+  for (std::size_t i = 0; i < column_of_sample.size(); ++i) {
+    sample_end_[static_cast<std::size_t>(column_of_sample[i])] = static_cast<std::uint16_t>(i + 1);
   }
   const int first_half = 2 * layout_.band_line;
   for (int y = first_row_; y < height; y += step_) {
@@ -31,7 +37,7 @@ BandCells::BandCells(const CellLayout& layout, const CellPalette& palette)
   const int halves = 2 * (layout_.lines - layout_.band_line);
   std::vector<std::uint64_t> samples(static_cast<std::size_t>(halves * layout_.columns), 0);
   for (const int half : half_line_) {
-    for (const std::uint16_t column : half_cell_) {
+    for (const int column : column_of_sample) {
       ++samples[static_cast<std::size_t>(half * layout_.columns + column)];
     }
   }
@@ -58,13 +64,19 @@ void BandCells::update(const EmulatedAdapter& card, CellGrid& grid) {
   take_palette(card);
   std::fill(sums_.begin(), sums_.end(), 0);
   const std::uint8_t* memory = card.memory();
-  const std::size_t columns = half_cell_.size();
+  const auto step = static_cast<std::size_t>(step_);
   for (std::size_t r = 0; r < half_line_.size(); ++r) {
     const std::uint8_t* row =
         memory + static_cast<std::size_t>(first_row_ + step_ * static_cast<int>(r)) * width;
     std::uint64_t* sums = sums_.data() + static_cast<std::size_t>(half_line_[r] * layout_.columns);
-    for (std::size_t i = 0; i < columns; ++i)
-      sums[half_cell_[i]] += packed_[row[static_cast<std::size_t>(step_) * i]];
+    // Each column's samples in a register: adding to memory sample by sample would
+    // wait on the store before each add.
+    std::size_t i = 0;
+    for (std::size_t column = 0; column < sample_end_.size(); ++column) {
+      std::uint64_t sum = 0;
+      for (; i < sample_end_[column]; ++i) sum += packed_[row[step * i]];
+      sums[column] += sum;
+    }
   }
   const auto mean = [this](std::size_t half) {
     const std::uint64_t sum = sums_[half];

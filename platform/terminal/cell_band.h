@@ -28,7 +28,7 @@ class BandCells {
   const CellPalette* palette_;
   int first_row_ = 0;                       // the first screen row sampled
   int step_ = 2;                            // pixels between samples, across and down
-  std::vector<std::uint16_t> half_cell_;    // per sampled column: its area column
+  std::vector<std::uint16_t> sample_end_;   // per area column: the sample after its last
   std::vector<int> half_line_;              // per sampled row: its half-line, from the band's
   std::vector<std::uint64_t> reciprocals_;  // per half-cell: 2^32 / pixels sampled
   std::vector<std::uint64_t> sums_;         // per half-cell: red, green, blue in 21 bits each

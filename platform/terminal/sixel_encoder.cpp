@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace bbsad {
 
@@ -62,7 +63,23 @@ bool SixelEncoder::write_band(const EmulatedAdapter& card, std::string& out) {
   return true;
 }
 
+namespace {
+
+// The percentage for each 8-bit level, and its text.
+struct PercentTable {
+  std::array<std::string, 256> text;
+  PercentTable() {
+    for (int level = 0; level < 256; ++level) {
+      text[static_cast<std::size_t>(level)] =
+          std::to_string(SixelEncoder::percent_for(static_cast<std::uint8_t>(level)));
+    }
+  }
+};
+
+}  // namespace
+
 void SixelEncoder::write_image(const EmulatedAdapter& card, int first_row, std::string& out) {
+  static const PercentTable percents;
   // P2=1: pixels the image does not set keep what the terminal shows, so the rows
   // above first_row are sent as empty sixel rows.
   out += "\x1bP0;1;0q\"1;1;640;480";
@@ -73,7 +90,7 @@ void SixelEncoder::write_image(const EmulatedAdapter& card, int first_row, std::
     out += ";2";
     for (int channel = 0; channel < 3; ++channel) {
       out += ';';
-      append_number(out, percent_for(palette[static_cast<std::size_t>(3 * index + channel)]));
+      out += percents.text[palette[static_cast<std::size_t>(3 * index + channel)]];
     }
   }
   for (int row = 0; row < first_row; row += 6) out += '-';

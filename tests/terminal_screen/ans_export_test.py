@@ -104,11 +104,19 @@ def check_screen(bbsad, work, frames, size, extra=(), name="screen"):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--bbsad", required=True)
+    parser.add_argument("--readme-picture",
+                        help="README's picture of the ansi kind, which must be ansilove's "
+                             "rendering of --frames 600 --ans now")
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as work:
         sauce = check_screen(args.bbsad, work, 600, "80x25")
         if sauce is not None and sauce[7:42].rstrip(b" ") != b"The Ossuary":
             fail(f"the built-in ad's SAUCE title is {sauce[7:42]!r}")
+        if args.readme_picture:
+            committed = rgb_of(args.readme_picture)
+            if committed != rgb_of(os.path.join(work, "screen-80x25.png")):
+                fail(f"{args.readme_picture} is not what ansilove renders of "
+                     "bbsad --headless --frames 600 --ans now")
         check_screen(args.bbsad, work, 450, "100x30")
         check_screen(args.bbsad, work, 300, "160x50")
         # A picture of one's own: the file's name titles it.

@@ -4,16 +4,19 @@
 # a screenshot must equal the headless host's screen of the last frame exactly,
 # through xterm's reading of the percentages (it shows floor(p * 65535 / 100)
 # >> 8 for p per cent).
+# Usage: sixel_xterm_test.sh ENCODER BBSAD [PYTHON [SHOT.png [FRAMES]]]
+# With SHOT.png it also saves the xterm window (README's picture of the kind).
 set -uo pipefail
 encoder=$1
 bbsad=$2
 python=${3:-python3}
+shot=${4:-}
+last=${5:-30}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for tool in xvfb-run xterm import convert; do
   command -v "$tool" > /dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
 done
-last=30
 "$encoder" sixel 80x25 "$last" --every=7 > "$work/frames.six" || { echo "FAIL: encoder" >&2; exit 1; }
 "$bbsad" --headless --frames "$last" --png "$work/expected.png" > /dev/null ||
   { echo "FAIL: headless render" >&2; exit 1; }
@@ -28,9 +31,14 @@ for _ in $(seq 200); do [ -f shown ] && break; sleep 0.1; done
 [ -f shown ] || { echo "FAIL: xterm did not show the frames" >&2; exit 1; }
 sleep 1
 import -window root shot.png
+# The xterm window: 120x45 cells of 6x13 pixels and its border.
+import -window root -crop 722x587+0+0 +repage window.png
 kill %1
 SESSION
 timeout 120 xvfb-run -a -s "-screen 0 800x640x24" bash "$work/session.sh" "$work" || exit 1
+if [ -n "$shot" ]; then
+  cp "$work/window.png" "$shot" || exit 1
+fi
 
 "$python" - "$work/shot.png" "$work/expected.png" <<'PY'
 import subprocess
