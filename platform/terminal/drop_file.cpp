@@ -204,14 +204,6 @@ DropFileReading parse_door_sys(const Reader& in) {
                                     shown(graphics) + "'");
     return result;
   }
-  if (in.count() >= 21 && !trimmed(in.line(21)).empty()) {
-    std::uint64_t lines = 0;
-    if (std::string error = in.number(21, "the page length", 999, lines); !error.empty()) {
-      result.error = error;
-      return result;
-    }
-    result.drop.lines = static_cast<int>(lines);
-  }
   // The seconds are the finer figure; the minutes stand in where they are 0.
   result.drop.seconds_left = std::min(seconds != 0 ? seconds : minutes * 60, most_seconds);
   return result;

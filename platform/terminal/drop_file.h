@@ -18,7 +18,6 @@ struct DropFile {
   int socket = -1;
   bool ansi = true;                // false: the caller's terminal shows plain text only
   std::uint64_t seconds_left = 0;  // of the caller's time on the board
-  int lines = 0;                   // DOOR.SYS's page length; 0 where not given
 };
 
 struct DropFileReading {

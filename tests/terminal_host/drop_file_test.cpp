@@ -61,7 +61,6 @@ TEST(DropFile, ReadsWhatTheDoorNeeds) {
   EXPECT_EQ(reading.drop.link, DropFile::Link::standard_io);
   EXPECT_TRUE(reading.drop.ansi);
   EXPECT_EQ(reading.drop.seconds_left, 1500U);
-  EXPECT_EQ(reading.drop.lines, 24);
 
   reading = parse_drop_file(door_sys(18, "0"), "DOOR.SYS");  // only minutes given
   ASSERT_TRUE(reading.ok()) << reading.error;
@@ -98,7 +97,6 @@ TEST(DropFile, ABrokenFileIsNamedWithItsLine) {
       {"DOOR.SYS seconds", door_sys(18, "lots"), "DOOR32.SYS line 18: the seconds left"},
       {"DOOR.SYS graphics", door_sys(20, "YES"),
        "DOOR32.SYS line 20: the graphics mode should be GR (ANSI) or NG"},
-      {"DOOR.SYS page length", door_sys(21, "x"), "DOOR32.SYS line 21: the page length"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

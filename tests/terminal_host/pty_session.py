@@ -19,7 +19,7 @@ class PtySession:
     """bbsad on the slave side of a new pseudo-terminal, as its controlling
     terminal; the test is the terminal on the master side."""
 
-    def __init__(self, argv, columns=80, lines=25, stdin_null=False):
+    def __init__(self, argv, columns=80, lines=25, stdin_null=False, env=None):
         self.master, self.slave = os.openpty()
         fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack('HHHH', lines, columns, 0, 0))
         # A terminal as a shell leaves it: canonical, echoing.
@@ -33,7 +33,7 @@ class PtySession:
 
         self.process = subprocess.Popen(
             argv, stdin=subprocess.DEVNULL if stdin_null else slave, stdout=slave,
-            stderr=subprocess.PIPE, preexec_fn=controlling_terminal, close_fds=True)
+            stderr=subprocess.PIPE, preexec_fn=controlling_terminal, close_fds=True, env=env)
         self.output = bytearray()
         self.arrivals = []  # (time, size) of each read
 
@@ -68,6 +68,17 @@ class PtySession:
                 return
             self.output += data
             self.arrivals.append((time.monotonic(), len(data)))
+
+    def answer(self, question, reply, seconds=1.0):
+        """Waits for the program to ask `question` and answers it, as a
+        terminal would; False if it never asked."""
+        end = time.monotonic() + seconds
+        while question not in self.output and time.monotonic() < end:
+            self.read_for(0.01)
+        if question not in self.output:
+            return False
+        self.send(reply)
+        return True
 
     def hang_up(self):
         """The caller's terminal goes away."""

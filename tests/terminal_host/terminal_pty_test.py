@@ -119,7 +119,64 @@ class Endings(unittest.TestCase):
             session.close()
 
 
+class KindAsked(unittest.TestCase):
+    """--terminal (auto) asks the terminal with CSI c, then reads COLORTERM
+    and TERM; what it chose shows in the bytes it sends."""
+
+    SIGNS = {
+        'ansi': lambda out: b'\x1b[?1049h' not in out and b'\xe2\x96' not in out,
+        'ansi with iCE': lambda out: b'\x1b[?33h' in out and out.endswith(
+            b'\x1b[0m\x1b[?33l\x1b[2J\x1b[H\x1b[?25h') and b'\xe2\x96' not in out,
+        'sixel': lambda out: b'\x1bP' in out and b'\x1b[?1049h' in out,
+        '256': lambda out: b'8;5;' in out and b'\xe2\x96' in out and b'8;2;' not in out,
+        'truecolor': lambda out: b'8;2;' in out and b'\xe2\x96' in out,
+    }
+
+    def test_the_kind_comes_from_the_answer_then_the_environment(self):
+        cases = [
+            # (answer to CSI c, TERM, COLORTERM, kind)
+            (b'\x1b[=67;84;101;114;109;1;316c', 'xterm-256color', 'truecolor', 'ansi with iCE'),
+            (b'\x1b[?63;1;2;4;6;9;15;16;22;28c', 'xterm', '', 'sixel'),
+            (b'\x1b[?64;1;2;6;9;15;22c', 'xterm', '', '256'),
+            (b'\x1b[?64;1;2;6;9;15;22c', 'xterm', 'truecolor', 'truecolor'),
+            (None, 'xterm-256color', '', '256'),
+            (None, 'xterm', '24bit', 'truecolor'),
+            (None, 'xterm', '', 'ansi'),
+            (None, 'ansi-bbs', '', 'ansi'),
+        ]
+        for answer, term, colorterm, kind in cases:
+            with self.subTest(answer=answer, term=term, colorterm=colorterm):
+                env = dict(os.environ, TERM=term)
+                env.pop('COLORTERM', None)
+                if colorterm:
+                    env['COLORTERM'] = colorterm
+                session = PtySession([BBSAD, '--terminal', '--frames=20'], env=env)
+                try:
+                    asked = session.answer(b'\x1b[c', answer or b'')
+                    self.assertTrue(asked, 'the terminal was not asked')
+                    self.assertEqual(session.wait(20), 0)
+                    out = bytes(session.output)
+                    self.assertTrue(self.SIGNS[kind](out), out[:200])
+                    self.assertEqual(session.restored(), [])
+                finally:
+                    session.close()
+
+
 class WindowSize(unittest.TestCase):
+    def test_without_a_window_size_the_cursor_report_gives_it(self):
+        session = PtySession([BBSAD, '--terminal=ansi', '--frames=10'], 0, 0)
+        try:
+            self.assertTrue(session.answer(b'\x1b[999;999H\x1b[6n', b'\x1b[40;100R'))
+            self.assertEqual(session.wait(10), 0)
+            out = bytes(session.output)
+            screen = screen_of(before_restore(out[out.find(b'\x1b[6n') + 4:]), 100, 40)
+            self.assertEqual(screen.scrolled, 0)
+            # 100x40 holds the 80x25 shape 100 columns wide.
+            widest = max(len(line.rstrip()) for line in screen.display)
+            self.assertGreater(widest, 95)
+        finally:
+            session.close()
+
     def test_sigwinch_draws_the_show_again_for_the_new_size(self):
         session = PtySession([BBSAD, '--terminal=ansi'], 80, 25)
         try:
