@@ -69,16 +69,16 @@ class Reader {
   [[nodiscard]] std::size_t count() const { return lines_.size(); }
   [[nodiscard]] std::string_view line(std::size_t number) const { return lines_[number - 1]; }
 
-  std::string error(std::size_t number, const std::string& what) const {
+  [[nodiscard]] std::string error(std::size_t number, const std::string& what) const {
     return name_ + " line " + std::to_string(number) + ": " + what;
   }
-  std::string too_short(const char* format, std::size_t needed, const char* what) const {
+  [[nodiscard]] std::string too_short(const char* format, std::size_t needed, const char* what) const {
     return name_ + ": a " + format + " file has at least " + std::to_string(needed) +
            " lines, this one " + std::to_string(lines_.size()) + " (line " +
            std::to_string(lines_.size() + 1) + " should be " + what + ")";
   }
   // A number on a line, or an error naming it.
-  std::string number(std::size_t number, const char* what, std::uint64_t high,
+  [[nodiscard]] std::string number(std::size_t number, const char* what, std::uint64_t high,
                      std::uint64_t& value) const {
     if (!whole_number(line(number), high, value)) {
       return error(number, std::string(what) + " should be a whole number from 0 to " +
@@ -94,7 +94,7 @@ class Reader {
 
 // Time left is kept to a day: a board never gives more, and the show's
 // clock need not count further.
-constexpr std::uint64_t most_minutes = 24 * 60;
+constexpr std::uint64_t most_minutes = std::uint64_t{24} * 60;
 constexpr std::uint64_t most_seconds = most_minutes * 60;
 
 DropFileReading parse_door32(const Reader& in) {
@@ -212,10 +212,8 @@ DropFileReading parse_door_sys(const Reader& in) {
 bool starts_door_sys(std::string_view first) {
   first = trimmed(first);
   if (first.size() < 5 || first.substr(0, 3) != "COM" || first.back() != ':') return false;
-  for (const char c : first.substr(3, first.size() - 4)) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
+  const std::string_view port = first.substr(3, first.size() - 4);
+  return std::ranges::all_of(port, [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace

@@ -9,19 +9,21 @@
 
 namespace bbsad {
 
-void TerminalLink::save(int fd, Saved& saved) {
+TerminalLink::Saved TerminalLink::save(int fd) {
+  Saved saved;
   saved.fd = fd;
   saved.flags = fcntl(fd, F_GETFL);
   saved.tty = isatty(fd) != 0 && tcgetattr(fd, &saved.modes) == 0;
+  return saved;
 }
 
 std::string TerminalLink::open() {
-  save(input_, saved_input_);
+  saved_input_ = save(input_);
   if (saved_input_.flags < 0) {
     return "the caller's input (descriptor " + std::to_string(input_) +
            ") is not open: " + std::strerror(errno);
   }
-  save(output_, saved_output_);
+  saved_output_ = save(output_);
   if (saved_output_.flags < 0) {
     return "the caller's output (descriptor " + std::to_string(output_) +
            ") is not open: " + std::strerror(errno);

@@ -38,7 +38,7 @@ class TerminalLink {
     bool tty = false;
     termios modes{};
   };
-  void save(int fd, Saved& saved);
+  static Saved save(int fd);
 
   int input_;
   int output_;
