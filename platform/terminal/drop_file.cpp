@@ -72,22 +72,26 @@ class Reader {
   [[nodiscard]] std::string error(std::size_t number, const std::string& what) const {
     return name_ + " line " + std::to_string(number) + ": " + what;
   }
-  [[nodiscard]] std::string too_short(const char* format, std::size_t needed, const char* what) const {
+  [[nodiscard]] std::string too_short(const char* format, std::size_t needed,
+                                      const char* what) const {
     return name_ + ": a " + format + " file has at least " + std::to_string(needed) +
            " lines, this one " + std::to_string(lines_.size()) + " (line " +
            std::to_string(lines_.size() + 1) + " should be " + what + ")";
   }
-  // A number on a line, or an error naming it.
-  [[nodiscard]] std::string number(std::size_t number, const char* what, std::uint64_t high,
-                     std::uint64_t& value) const {
-    if (!whole_number(line(number), high, value)) {
-      return error(number, std::string(what) + " should be a whole number from 0 to " +
-                               std::to_string(high) + ", not '" + shown(line(number)) + "'");
+  // The number on a line. The first line that holds none is the error
+  // the reading stops with; after it, numbers are 0.
+  std::uint64_t take(std::size_t number, const char* what, std::uint64_t high) {
+    std::uint64_t value = 0;
+    if (failure_.empty() && !whole_number(line(number), high, value)) {
+      failure_ = error(number, std::string(what) + " should be a whole number from 0 to " +
+                                   std::to_string(high) + ", not '" + shown(line(number)) + "'");
     }
-    return {};
+    return value;
   }
+  [[nodiscard]] const std::string& failure() const { return failure_; }
 
  private:
+  std::string failure_;
   std::vector<std::string_view> lines_;
   const std::string& name_;
 };
@@ -97,64 +101,43 @@ class Reader {
 constexpr std::uint64_t most_minutes = std::uint64_t{24} * 60;
 constexpr std::uint64_t most_seconds = most_minutes * 60;
 
-DropFileReading parse_door32(const Reader& in) {
+DropFileReading failed(const std::string& error) {
   DropFileReading result;
-  result.drop.format = DropFile::Format::door32_sys;
+  result.error = error;
+  return result;
+}
+
+DropFileReading parse_door32(Reader& in) {
   static constexpr const char* names[] = {
       "the comm type",    "the comm handle",          "the baud rate",
       "the BBS's name",   "the user's record number", "the user's real name",
       "the user's alias", "the security level",       "the minutes left",
       "the emulation",    "the node number"};
-  if (in.count() < 11) {
-    result.error = in.too_short("DOOR32.SYS", 11, names[in.count()]);
-    return result;
-  }
-  std::uint64_t comm = 0;
-  if (std::string error = in.number(1, "the comm type (0 local, 2 telnet)", 99, comm);
-      !error.empty()) {
-    result.error = error;
-    return result;
-  }
+  if (in.count() < 11) return failed(in.too_short("DOOR32.SYS", 11, names[in.count()]));
+  const std::uint64_t comm = in.take(1, "the comm type (0 local, 2 telnet)", 99);
+  if (!in.failure().empty()) return failed(in.failure());
   if (comm == 1) {
-    result.error = in.error(1,
-                            "comm type 1 is a serial port, which this door cannot use: give it "
-                            "the caller as a telnet socket (2) or on standard input and output "
-                            "(0)");
-    return result;
+    return failed(in.error(1,
+                           "comm type 1 is a serial port, which this door cannot use: give it "
+                           "the caller as a telnet socket (2) or on standard input and output "
+                           "(0)"));
   }
   if (comm != 0 && comm != 2) {
-    result.error = in.error(
-        1, "comm type " + std::to_string(comm) + " is not one this door knows (0 local, 2 telnet)");
-    return result;
+    return failed(in.error(1, "comm type " + std::to_string(comm) +
+                                  " is not one this door knows (0 local, 2 telnet)"));
   }
-  std::uint64_t handle = 0;
-  if (std::string error = in.number(2, "the comm handle", 1'000'000, handle); !error.empty()) {
-    result.error = error;
-    return result;
-  }
-  std::uint64_t baud = 0;
-  if (std::string error = in.number(3, "the baud rate", 1'000'000'000, baud); !error.empty()) {
-    result.error = error;
-    return result;
-  }
-  std::uint64_t minutes = 0;
-  if (std::string error = in.number(9, "the minutes left", most_minutes * 1000, minutes);
-      !error.empty()) {
-    result.error = error;
-    return result;
-  }
-  std::uint64_t emulation = 0;
-  if (std::string error = in.number(10, "the emulation (0 ASCII, 1 ANSI)", 99, emulation);
-      !error.empty()) {
-    result.error = error;
-    return result;
-  }
+  const std::uint64_t handle = in.take(2, "the comm handle", 1'000'000);
+  in.take(3, "the baud rate", 1'000'000'000);
+  const std::uint64_t minutes = in.take(9, "the minutes left", most_minutes * 1000);
+  const std::uint64_t emulation = in.take(10, "the emulation (0 ASCII, 1 ANSI)", 99);
+  if (!in.failure().empty()) return failed(in.failure());
   if (emulation > 4) {
-    result.error = in.error(10, "emulation " + std::to_string(emulation) +
-                                    " is not one of 0 ASCII, 1 ANSI, 2 Avatar, 3 RIP, 4 Max "
-                                    "Graphics");
-    return result;
+    return failed(in.error(10, "emulation " + std::to_string(emulation) +
+                                   " is not one of 0 ASCII, 1 ANSI, 2 Avatar, 3 RIP, 4 Max "
+                                   "Graphics"));
   }
+  DropFileReading result;
+  result.drop.format = DropFile::Format::door32_sys;
   result.drop.link = comm == 2 ? DropFile::Link::telnet_socket : DropFile::Link::standard_io;
   result.drop.socket = comm == 2 ? static_cast<int>(handle) : -1;
   // Avatar, RIP and Max Graphics terminals all draw ANSI too.
@@ -163,10 +146,7 @@ DropFileReading parse_door32(const Reader& in) {
   return result;
 }
 
-DropFileReading parse_door_sys(const Reader& in) {
-  DropFileReading result;
-  result.drop.format = DropFile::Format::door_sys;
-  result.drop.link = DropFile::Link::standard_io;  // DOOR.SYS names a port, never a socket
+DropFileReading parse_door_sys(Reader& in) {
   if (in.count() < 20) {
     static constexpr const char* wanted[] = {
         "the comm port",        "the baud rate",    "the data bits",       "the node number",
@@ -174,35 +154,23 @@ DropFileReading parse_door_sys(const Reader& in) {
         "caller alarm",         "the user's name",  "the user's location", "the home phone",
         "the work phone",       "the password",     "the security level",  "the number of calls",
         "the last call's date", "the seconds left", "the minutes left",    "GR or NG"};
-    result.error = in.too_short("DOOR.SYS", 20, wanted[in.count()]);
-    return result;
+    return failed(in.too_short("DOOR.SYS", 20, wanted[in.count()]));
   }
-  std::uint64_t baud = 0;
-  if (std::string error = in.number(2, "the baud rate", 1'000'000'000, baud); !error.empty()) {
-    result.error = error;
-    return result;
-  }
-  std::uint64_t seconds = 0;
-  if (std::string error = in.number(18, "the seconds left", most_seconds * 1000, seconds);
-      !error.empty()) {
-    result.error = error;
-    return result;
-  }
-  std::uint64_t minutes = 0;
-  if (std::string error = in.number(19, "the minutes left", most_minutes * 1000, minutes);
-      !error.empty()) {
-    result.error = error;
-    return result;
-  }
+  in.take(2, "the baud rate", 1'000'000'000);
+  const std::uint64_t seconds = in.take(18, "the seconds left", most_seconds * 1000);
+  const std::uint64_t minutes = in.take(19, "the minutes left", most_minutes * 1000);
+  if (!in.failure().empty()) return failed(in.failure());
+  DropFileReading result;
+  result.drop.format = DropFile::Format::door_sys;
+  result.drop.link = DropFile::Link::standard_io;  // DOOR.SYS names a port, never a socket
   const std::string_view graphics = trimmed(in.line(20));
   if (graphics == "GR" || graphics == "RIP") {
     result.drop.ansi = true;
   } else if (graphics == "NG" || graphics == "7E") {
     result.drop.ansi = false;
   } else {
-    result.error = in.error(20, "the graphics mode should be GR (ANSI) or NG (plain text), not '" +
-                                    shown(graphics) + "'");
-    return result;
+    return failed(in.error(20, "the graphics mode should be GR (ANSI) or NG (plain text), not '" +
+                                   shown(graphics) + "'"));
   }
   // The seconds are the finer figure; the minutes stand in where they are 0.
   result.drop.seconds_left = std::min(seconds != 0 ? seconds : minutes * 60, most_seconds);
@@ -219,7 +187,7 @@ bool starts_door_sys(std::string_view first) {
 }  // namespace
 
 DropFileReading parse_drop_file(std::string_view text, const std::string& name) {
-  const Reader in(text, name);
+  Reader in(text, name);
   if (in.count() == 0 || (in.count() == 1 && trimmed(in.line(1)).empty())) {
     return {{}, name + " is empty: a drop file has at least 11 lines"};
   }

@@ -37,37 +37,37 @@ class PtySession:
         self.output = bytearray()
         self.arrivals = []  # (time, size) of each read
 
+    def _read_once(self, timeout):
+        """One wait for output: 'data', 'quiet' (nothing came) or 'closed'."""
+        if self.master is None:
+            return 'closed'
+        if not select.select([self.master], [], [], timeout)[0]:
+            return 'quiet'
+        try:
+            data = os.read(self.master, 65536)
+        except OSError:
+            return 'closed'
+        if not data:
+            return 'closed'
+        self.output += data
+        self.arrivals.append((time.monotonic(), len(data)))
+        return 'data'
+
     def read_for(self, seconds):
         """Reads what arrives for this long, or until the program ends."""
         end = time.monotonic() + seconds
-        while self.master is not None:
-            left = end - time.monotonic()
-            if left <= 0:
+        while (left := end - time.monotonic()) > 0:
+            got = self._read_once(min(left, 0.05))
+            if got == 'closed':
                 return
-            ready, _, _ = select.select([self.master], [], [], min(left, 0.05))
-            if ready:
-                try:
-                    data = os.read(self.master, 65536)
-                except OSError:
-                    return
-                if not data:
-                    return
-                self.output += data
-                self.arrivals.append((time.monotonic(), len(data)))
-            elif self.process.poll() is not None:
+            if got == 'quiet' and self.process.poll() is not None:
                 self.drain()
                 return
 
     def drain(self):
-        while self.master is not None and select.select([self.master], [], [], 0.02)[0]:
-            try:
-                data = os.read(self.master, 65536)
-            except OSError:
-                return
-            if not data:
-                return
-            self.output += data
-            self.arrivals.append((time.monotonic(), len(data)))
+        """Reads what is left once the program has ended."""
+        while self._read_once(0.02) == 'data':
+            pass
 
     def answer(self, question, reply, seconds=1.0):
         """Waits for the program to ask `question` and answers it, as a
