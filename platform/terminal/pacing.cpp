@@ -84,6 +84,7 @@ bool PacedOutput::pump(std::uint64_t now_ns) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) break;
       lost_ = true;  // EPIPE, EIO on a hung-up terminal, ECONNRESET
+      lost_error_ = errno;
       break;
     }
     if (done == 0) break;

@@ -29,6 +29,8 @@ class PacedOutput {
   [[nodiscard]] bool clear() const;
   [[nodiscard]] bool idle() const { return written_ == pending_.size(); }
   [[nodiscard]] bool lost() const { return lost_; }
+  // Why the link was lost (an errno value).
+  [[nodiscard]] int lost_error() const { return lost_error_; }
 
   // Writes what the link and the pace allow now. Returns false once the
   // link is lost (hang-up, a closed socket).
@@ -60,6 +62,7 @@ class PacedOutput {
   // The modem's clock: when the bytes written so far will have gone.
   std::uint64_t line_free_ns_ = 0;
   bool lost_ = false;
+  int lost_error_ = 0;
 };
 
 // Where bytes may be cut: before an ESC that starts a sequence (not the

@@ -140,6 +140,7 @@ class TerminalCardHost final : public CardHost {
   [[nodiscard]] const std::optional<DeviceAttributes>& attributes() const { return attributes_; }
   [[nodiscard]] std::optional<WindowCells> window() const { return window_; }
   [[nodiscard]] Ending ending() const { return ending_; }
+  [[nodiscard]] const std::string& lost_because() const { return lost_because_; }
   [[nodiscard]] std::uint64_t bytes_sent() const { return output_.bytes_written(); }
 
  private:
@@ -149,6 +150,10 @@ class TerminalCardHost final : public CardHost {
   void take_news(EmulatedAdapter* card);
   void end(Ending why) {
     if (ending_ == Ending::none || ending_ == Ending::last_frame) ending_ = why;
+  }
+  void lose_caller(std::string why) {
+    if (ending_ != Ending::caller_lost) lost_because_ = std::move(why);
+    end(Ending::caller_lost);
   }
   void send_frame(const EmulatedAdapter& card);
   void send_last_frame(const EmulatedAdapter& card);
@@ -172,6 +177,7 @@ class TerminalCardHost final : public CardHost {
   std::optional<CursorPosition> cursor_;
   bool input_open_ = true;
   Ending ending_ = Ending::none;
+  std::string lost_because_;
 };
 
 void TerminalCardHost::send(std::string_view bytes) {
@@ -201,7 +207,7 @@ void TerminalCardHost::read_caller(std::uint64_t now_ns) {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
     input_open_ = false;  // end of input, or a hang-up (EIO, ECONNRESET)
-    end(Ending::caller_lost);
+    lose_caller(got == 0 ? "end of input" : std::strerror(errno));
   }
   input_.tick(now_ns);
   if (std::string replies = input_.take_replies(); !replies.empty()) output_.add(replies);
@@ -210,8 +216,8 @@ void TerminalCardHost::read_caller(std::uint64_t now_ns) {
 // One pass of the link's work: what the caller sent, what the pace lets go.
 void TerminalCardHost::serve(std::uint64_t now_ns) {
   if (input_open_) read_caller(now_ns);
-  if (!output_.pump(now_ns)) end(Ending::caller_lost);
-  if (hang_up_signal != 0) end(Ending::caller_lost);
+  if (!output_.pump(now_ns)) lose_caller(std::strerror(output_.lost_error()));
+  if (hang_up_signal != 0) lose_caller("hang-up (SIGHUP)");
   if (stop_signal != 0) end(Ending::stopped);
 }
 
@@ -417,7 +423,12 @@ int play_in_terminal(const TerminalOptions& options, const CallerLink& caller, A
     session->run(options.frames);
   }
   link.close();
-  return host.ending() == Ending::caller_lost ? terminal_exit::caller_lost : terminal_exit::shown;
+  if (host.ending() == Ending::caller_lost) {
+    // For the BBS's log: the show did not end as the caller asked.
+    std::fprintf(err, "bbsad: the caller was lost: %s\n", host.lost_because().c_str());
+    return terminal_exit::caller_lost;
+  }
+  return terminal_exit::shown;
 }
 
 int run_terminal(const TerminalOptions& options, Artwork artwork, std::FILE* err) {

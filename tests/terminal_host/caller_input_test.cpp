@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/terminal/telnet_codes.h"
 #include "platform/terminal/terminal_input.h"
 
 namespace bbsad {
@@ -147,6 +148,27 @@ TEST(CallerInput, TheDeadlineSaysWhenAnEscIsToldApart) {
   input.tick(*input.deadline());
   EXPECT_FALSE(input.deadline().has_value());
   EXPECT_EQ(input.take_news().last_key, Key::escape);
+}
+
+// What goes the other way: CP437 art has 0xFF (a no-break space), which
+// must not reach the client as a telnet command.
+TEST(TelnetData, EveryFFGoesTwice) {
+  std::string wire;
+  telnet::append_data(
+      "\xFF"
+      "a\xFF\xFF"
+      "\x1B[0m",
+      wire);
+  EXPECT_EQ(wire,
+            "\xFF\xFF"
+            "a\xFF\xFF\xFF\xFF"
+            "\x1B[0m");
+  // Read back by the door's own reader, it is the same bytes as keys: no
+  // commands, no answers owed.
+  CallerInput input(true);
+  input.feed(reinterpret_cast<const std::uint8_t*>(wire.data()), 7, 0);
+  EXPECT_EQ(input.take_news().last_key, Key::other);
+  EXPECT_EQ(input.take_replies(), "");
 }
 
 }  // namespace

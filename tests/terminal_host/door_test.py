@@ -177,7 +177,9 @@ class TelnetDoor(unittest.TestCase):
         door, caller = self.call()
         caller.read_for(0.8)
         caller.close()
-        self.assertEqual(wait_for(door, 5), 3, door.stderr.read())
+        self.assertEqual(wait_for(door, 5), 3)
+        # A line for the BBS's log says why.
+        self.assertIn(b'bbsad: the caller was lost: ', door.stderr.read())
 
     def test_the_window_size_from_naws_lays_out_the_cells(self):
         door, caller = self.call(columns=160, lines=50)
