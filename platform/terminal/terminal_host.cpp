@@ -141,7 +141,6 @@ class TerminalCardHost final : public CardHost {
   [[nodiscard]] std::optional<WindowCells> window() const { return window_; }
   [[nodiscard]] Ending ending() const { return ending_; }
   [[nodiscard]] const std::string& lost_because() const { return lost_because_; }
-  [[nodiscard]] std::uint64_t bytes_sent() const { return output_.bytes_written(); }
 
  private:
   void serve(std::uint64_t now_ns);
