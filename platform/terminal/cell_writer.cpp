@@ -63,9 +63,7 @@ std::uint8_t cp437_byte(std::uint32_t symbol) {
 }
 
 CellWriter::CellWriter(TerminalKind kind, const CellLayout& layout)
-    : kind_(kind),
-      layout_(layout),
-      shown_(static_cast<std::size_t>(layout.columns * layout.lines)) {}
+    : kind_(kind), layout_(layout), shown_(cell_index(layout.lines, 0, layout.columns)) {}
 
 void CellWriter::write(const CellGrid& grid, std::string& out, int first_changed) {
   if (!known_) {
@@ -81,7 +79,7 @@ void CellWriter::write(const CellGrid& grid, std::string& out, int first_changed
       // A BBS client scrolls at once when the last cell is written.
       if (layout_.is_bottom_right(line, column)) continue;
       const Cell& cell = grid.at(line, column);
-      Cell& shown = shown_[static_cast<std::size_t>(line * layout_.columns + column)];
+      Cell& shown = shown_[cell_index(line, column, layout_.columns)];
       if (known_ && cell == shown) continue;
       move_to(layout_.top + line, layout_.left + column, out);
       set_attributes(cell, out);
