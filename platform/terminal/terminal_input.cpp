@@ -264,6 +264,8 @@ void CallerInput::dispatch_csi(std::uint8_t final_byte) {
     if (numbers.well_formed && numbers.count == 2) {
       news_.cursor = CursorPosition{numbers.values[0], numbers.values[1]};
     }
+  } else if (final_byte == 'c' || final_byte == 'n' || final_byte == 'R') {
+    // Other answers (secondary attributes, a status report) are no keys.
   } else {
     key(CallerNews::Key::other);  // a cursor, function or editing key
   }

@@ -50,6 +50,7 @@ TEST(CallerInput, EscAloneIsTheKeyAndEscapeSequencesAreNot) {
        Key::other},
       {"a sequence that never ends is dropped", {{0, "\x1B[12;"}}, 5000 * ms, Key::none},
       {"a sequence cut by CAN", {{0, "\x1B[1\x18"}}, 500 * ms, Key::none},
+      {"an answer is no key", {{0, "\x1B[>41;379;0c\x1B[0n"}}, 500 * ms, Key::none},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
