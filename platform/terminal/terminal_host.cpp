@@ -160,7 +160,7 @@ class TerminalCardHost final : public CardHost {
   // Sends everything queued, at the link's pace, unless the show is being
   // ended by the caller (or the link) meanwhile, or `give_up_ns` passes.
   void drain(std::uint64_t give_up_ns);
-  void resize(const WindowCells& window);
+  void resize(const WindowCells& window, bool redraw_anyway);
 
   const TerminalOptions& options_;
   TerminalLink& link_;
@@ -246,15 +246,23 @@ void TerminalCardHost::serve_until(std::uint64_t t_ns) {
   }
 }
 
-void TerminalCardHost::resize(const WindowCells& window) {
+// A new size from the caller's telnet client lays the cells out again if
+// it changes them; a window resized under a terminal (SIGWINCH) is drawn
+// again in any case, since a terminal may have lost or moved what it showed.
+void TerminalCardHost::resize(const WindowCells& window, bool redraw_anyway) {
   window_ = window;
   if (!encoder_) return;
   const CellSize cells = cells_for(window);
   const CellSize& now = encoder_->options().size;
-  if (cells.columns == now.columns && cells.lines == now.lines) return;
-  // The frame under way is for the old layout: drop what is left of it.
+  const bool same = cells.columns == now.columns && cells.lines == now.lines;
+  if (same && !redraw_anyway) return;
+  // The frame under way is for the old screen: drop what is left of it.
   output_.drop_unsent();
-  encoder_->resize(cells);
+  if (same) {
+    encoder_->invalidate();
+  } else {
+    encoder_->resize(cells);
+  }
 }
 
 // The caller's keys and answers since the last look.
@@ -262,7 +270,9 @@ void TerminalCardHost::take_news(EmulatedAdapter* card) {
   const CallerNews news = input_.take_news();
   if (news.attributes) attributes_ = news.attributes;
   if (news.cursor) cursor_ = news.cursor;
-  if (news.window && news.window->columns > 0 && news.window->lines > 0) resize(*news.window);
+  if (news.window && news.window->columns > 0 && news.window->lines > 0) {
+    resize(*news.window, false);
+  }
   if (news.interrupt) end(Ending::stopped);
   // Without a card (before the show, or while the last frame goes out) an
   // Esc ends it all the same.
@@ -280,7 +290,7 @@ void TerminalCardHost::retrace_began(EmulatedAdapter& card) {
   take_news(&card);
   if (resize_signal != 0) {
     resize_signal = 0;
-    if (const auto size = link_.system_window_size()) resize(*size);
+    if (const auto size = link_.system_window_size()) resize(*size, true);
   }
   if (time_limit_ns_ && now >= *time_limit_ns_) end(Ending::time_up);
   if (ending_ != Ending::none) {

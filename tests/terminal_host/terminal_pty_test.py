@@ -163,6 +163,17 @@ class KindAsked(unittest.TestCase):
 
 
 class WindowSize(unittest.TestCase):
+    def test_sigwinch_at_the_same_size_draws_it_again(self):
+        session = PtySession([BBSAD, '--terminal=ansi'], 80, 25)
+        try:
+            session.read_for(1.0)
+            mark = len(session.output)
+            session.resize(80, 25)
+            session.read_for(0.5)
+            self.assertIn(b'\x1b[2J', bytes(session.output[mark:]))
+        finally:
+            session.close()
+
     def test_without_a_window_size_the_cursor_report_gives_it(self):
         session = PtySession([BBSAD, '--terminal=ansi', '--frames=10'], 0, 0)
         try:
