@@ -44,7 +44,9 @@ BandCells::BandCells(const CellLayout& layout, const CellPalette& palette)
   // Means by a multiplication: a division per channel and half-cell would cost more
   // than the sums themselves.
   for (const std::uint64_t count : samples) {
-    reciprocals_.push_back(((std::uint64_t{1} << 32) + count - 1) / count);
+    // Every half-cell is at least two pixels each way, so it has a sample.
+    const std::uint64_t taken = std::max<std::uint64_t>(count, 1);
+    reciprocals_.push_back(((std::uint64_t{1} << 32) + taken - 1) / taken);
   }
   sums_.assign(samples.size(), 0);
 }

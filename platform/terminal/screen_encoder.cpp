@@ -34,7 +34,6 @@ class ScreenEncoder::Impl {
     }
     band_->update(card, grid_);
     writer_->write(grid_, out, grid_.layout.band_line);
-    drawn_ = true;
   }
 
   void invalidate() {
@@ -68,7 +67,7 @@ class ScreenEncoder::Impl {
   std::optional<BandCells> band_;
   std::optional<CellWriter> writer_;
   SixelEncoder sixel_;
-  bool drawn_ = false;
+  bool drawn_ = false;  // sixel: whether the whole screen has been sent
 };
 
 ScreenEncoder::ScreenEncoder(const EncoderOptions& options, Artwork artwork)
