@@ -15,6 +15,7 @@ cmake -S "$tree" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build "$build" -j 2 --target bbsad bbsad_bench >&2
 cmake --build "$build" -j 2 --target bbsad_bare_window >&2 2> /dev/null || true
 cmake --build "$build" -j 2 --target bbsad_terminal_bench >&2 2> /dev/null || true
+cmake --build "$build" -j 2 --target bbsad_door_bench >&2 2> /dev/null || true
 bbsad=$build/platform/app/bbsad
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -54,6 +55,24 @@ for run in json.load(open(sys.argv[1]))["benchmarks"]:
               f"  {run['sessions_at_60fps']:5.0f} sessions/core at 60 fps")
     else:
         print(f"{run['run_name']:22s} {run['cpu_time']:7.0f} us  {run['bytes']:6.0f} bytes")
+PY
+fi
+if [ -x "$build/bench/bbsad_door_bench" ]; then
+  echo
+  echo "== Door sessions: whole sessions a frame (Google Benchmark, median of 5 runs, processor time)"
+  "$build/bench/bbsad_door_bench" --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true --benchmark_out="$work/door.json" \
+    --benchmark_out_format=json > /dev/null
+  python3 - "$work/door.json" <<'PY'
+import json, sys
+kinds = ["ansi", "256", "truecolor", "sixel"]
+for run in json.load(open(sys.argv[1]))["benchmarks"]:
+    if run.get("aggregate_name") != "median":
+        continue
+    kind, columns, lines = (part.split(":")[1] for part in run["run_name"].split("/")[1:4])
+    print(f"{kinds[int(kind)]:9s} {columns:>3s}x{lines:2s} {run['session_frame_us']:6.1f} us a frame"
+          f"  {run['sessions_at_60fps']:5.0f} sessions/core at 60 fps"
+          f"  {run['wire_bytes_per_frame']:6.0f} bytes/frame on the wire")
 PY
 fi
 echo

@@ -23,6 +23,7 @@ CommandLine parse(std::vector<std::string> arguments) {
 // The least each mode needs, put in front of the option under test.
 std::vector<std::string> base(Mode mode) {
   if (mode == Mode::window) return {};
+  if (mode == Mode::terminal) return {"--terminal"};
   return {"--headless", "--frames", "10"};
 }
 
@@ -173,6 +174,81 @@ const std::vector<Case>& cases() {
        "--video-scale needs a whole number from 1 to 4"},
       {{"--video-scale=2"}, Mode::headless, "--video-scale goes with --video"},
       {{"--video-scale=2"}, Mode::window, "--video-scale goes with --headless"},
+      // --terminal picks the mode, with a kind or without (auto).
+      {{"--terminal"},
+       Mode::window,
+       "",
+       [](const CommandLine& l) {
+         return l.mode == Mode::terminal && l.terminal.kind == TerminalChoice::automatic &&
+                !l.terminal.kind_given && l.terminal.frames == ShowSession::until_escape;
+       }},
+      {{"--terminal=ansi"},
+       Mode::window,
+       "",
+       [](const CommandLine& l) {
+         return l.terminal.kind == TerminalChoice::ansi && l.terminal.kind_given;
+       }},
+      {{"--terminal=256"},
+       Mode::window,
+       "",
+       [](const CommandLine& l) { return l.terminal.kind == TerminalChoice::colour256; }},
+      {{"--terminal=truecolor"},
+       Mode::window,
+       "",
+       [](const CommandLine& l) { return l.terminal.kind == TerminalChoice::truecolor; }},
+      {{"--terminal=sixel", "--picture=a.png"},
+       Mode::window,
+       "",
+       [](const CommandLine& l) {
+         return l.terminal.kind == TerminalChoice::sixel && l.picture_path == "a.png";
+       }},
+      {{"--terminal=auto"},
+       Mode::window,
+       "",
+       [](const CommandLine& l) {
+         return l.terminal.kind == TerminalChoice::automatic && l.terminal.kind_given;
+       }},
+      {{"--terminal=vt100"},
+       Mode::window,
+       "--terminal needs one of ansi, 256, truecolor, sixel, auto, not 'vt100'"},
+      {{"--terminal="}, Mode::window, "--terminal needs one of"},
+      {{"--terminal"}, Mode::headless, "--headless and --terminal cannot go together"},
+      // --frames in the terminal: N frames, then as if Esc were pressed.
+      {{"--frames=600"},
+       Mode::terminal,
+       "",
+       [](const CommandLine& l) { return l.terminal.frames == 600; }},
+      // --baud: the terminal only, 300 to 10^8.
+      {{"--baud=9600"},
+       Mode::terminal,
+       "",
+       [](const CommandLine& l) { return l.terminal.baud == 9600; }},
+      {{"--baud", "300"},
+       Mode::terminal,
+       "",
+       [](const CommandLine& l) { return l.terminal.baud == 300; }},
+      {{"--baud=299"}, Mode::terminal, "--baud needs a whole number from 300 to 100000000"},
+      {{"--baud=9600x"}, Mode::terminal, "--baud needs a whole number"},
+      {{"--baud=9600"}, Mode::window, "--baud goes with --terminal"},
+      {{"--baud=9600"}, Mode::headless, "--baud is for --terminal, not --headless"},
+      // --door: a terminal mode of its own, ansi unless --terminal=KIND.
+      {{"--door=DOOR32.SYS"},
+       Mode::window,
+       "",
+       [](const CommandLine& l) {
+         return l.mode == Mode::terminal && l.terminal.door_path == "DOOR32.SYS" &&
+                !l.terminal.kind_given;
+       }},
+      {{"--terminal=sixel", "--door", "door.sys"},
+       Mode::window,
+       "",
+       [](const CommandLine& l) {
+         return l.terminal.kind == TerminalChoice::sixel && l.terminal.door_path == "door.sys";
+       }},
+      {{"--door="}, Mode::terminal, "--door needs a file name"},
+      {{"--door=DOOR32.SYS"}, Mode::headless, "--door is for --terminal, not --headless"},
+      {{"--fullscreen"}, Mode::terminal, "--fullscreen is for the window, not --terminal"},
+      {{"--png=a.png"}, Mode::terminal, "--png is for --headless, not --terminal"},
       // --ans: headless only; --ans-size goes with it, from 80x25 to 320x200.
       {{"--ans", "login.ans"},
        Mode::headless,
@@ -278,6 +354,9 @@ TEST(CommandLine, GnuConventionsComeFromGetopt) {
   // Parsing twice starts afresh.
   EXPECT_EQ(parse({"--headless", "--frames=7"}).headless.frames, 7U);
   EXPECT_EQ(parse({}).mode, Mode::window);
+  // An optional value is given with = only: a separate word is an operand.
+  EXPECT_EQ(parse({"--terminal", "ansi"}).action, Action::usage_error);
+  EXPECT_EQ(parse({"--term=sixel"}).terminal.kind, TerminalChoice::sixel);
 }
 
 TEST(CommandLine, HelpListsEveryOptionOnceAndFitsAnEightyColumnTerminal) {
@@ -285,7 +364,11 @@ TEST(CommandLine, HelpListsEveryOptionOnceAndFitsAnEightyColumnTerminal) {
   EXPECT_EQ(help.rfind("Usage: bbsad", 0), 0U);
   for (const Option& option : option_table()) {
     std::string spelled = std::string("--") + option.name;
-    if (option.argument != nullptr) spelled += std::string("=") + option.argument;
+    if (option.argument != nullptr && option.argument[0] == '[') {
+      spelled += std::string("[=") + (option.argument + 1);  // --terminal[=KIND]
+    } else if (option.argument != nullptr) {
+      spelled += std::string("=") + option.argument;
+    }
     // A long one has its description on the next line.
     EXPECT_TRUE(help.find(" " + spelled + " ") != std::string::npos ||
                 help.find(" " + spelled + "\n") != std::string::npos)

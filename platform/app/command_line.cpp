@@ -27,20 +27,52 @@ std::string dashed(const Option& option) {
 }
 
 const char* mode_name(Mode mode) {
-  return mode == Mode::window ? "the window" : "--headless";
+  switch (mode) {
+    case Mode::window:
+      return "the window";
+    case Mode::headless:
+      return "--headless";
+    case Mode::terminal:
+      return "--terminal";
+  }
+  return "";
+}
+
+// The modes of a set, for a message: "--headless or --terminal".
+std::string modes_named(std::uint8_t set) {
+  std::string text;
+  for (const Mode mode : {Mode::window, Mode::headless, Mode::terminal}) {
+    if ((set & mode_bit(mode)) == 0) continue;
+    if (!text.empty()) text += " or ";
+    text += mode_name(mode);
+  }
+  return text;
+}
+
+bool optional_argument_of(const Option& option) {
+  return option.argument != nullptr && option.argument[0] == '[';
 }
 
 // What is wrong with the options given together, or empty.
 std::string check_combination(const CommandLine& line, const std::bitset<most_options>& given) {
   const auto table = option_table();
   const std::uint8_t mode = mode_bit(line.mode);
+  std::string first_switch;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (!given[i] || table[i].role != Option::Role::mode_switch) continue;
+    if (!first_switch.empty())
+      return first_switch + " and " + dashed(table[i]) + " cannot go together";
+    first_switch = dashed(table[i]);
+  }
   for (std::size_t i = 0; i < table.size(); ++i) {
     const Option& option = table[i];
     if (given[i] && (option.allowed_in & mode) == 0) {
-      return line.mode == Mode::window ? dashed(option) + " goes with --headless"
-                                       : dashed(option) + " is for the window, not --headless";
+      return line.mode == Mode::window
+                 ? dashed(option) + " goes with " + modes_named(option.allowed_in)
+                 : dashed(option) + " is for " + modes_named(option.allowed_in) + ", not " +
+                       mode_name(line.mode);
     }
-    if (!given[i] && (option.required_in & mode) != 0) {
+    if (!given[i] && option.role != Option::Role::mode_switch && (option.required_in & mode) != 0) {
       return std::string(mode_name(line.mode)) + " needs " + dashed(option) + " " + option.argument;
     }
     if (given[i] && option.needs != nullptr) {
@@ -73,8 +105,10 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   std::string short_options;
   for (std::size_t i = 0; i < table.size(); ++i) {
     const Option& entry = table[i];
-    long_options.push_back({entry.name, entry.argument != nullptr ? required_argument : no_argument,
-                            nullptr, static_cast<int>(256 + i)});
+    const int takes = optional_argument_of(entry) ? optional_argument
+                      : entry.argument != nullptr ? required_argument
+                                                  : no_argument;
+    long_options.push_back({entry.name, takes, nullptr, static_cast<int>(256 + i)});
     if (entry.short_name != 0) {
       short_options += entry.short_name;
       if (entry.argument != nullptr) short_options += ':';
@@ -108,7 +142,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     }
     const Option& option = table[index];
     if (!option.take(line, optarg)) {
-      return usage_error(dashed(option) + " needs " + option.wants + ", not '" + optarg + "'");
+      return usage_error(dashed(option) + " needs " + option.wants + ", not '" +
+                         (optarg != nullptr ? optarg : "") + "'");
     }
     given.set(index);
     // --help and --version answer at once, whatever else is on the line.
@@ -149,7 +184,11 @@ void add_description(std::string& out, std::string_view start, std::string_view 
 
 std::string spelled(const Option& option) {
   std::string text = dashed(option);
-  if (option.argument != nullptr) text = text + "=" + option.argument;
+  if (optional_argument_of(option)) {
+    text = text + "[=" + std::string(option.argument + 1);  // "[KIND]" is "[=KIND]"
+  } else if (option.argument != nullptr) {
+    text = text + "=" + option.argument;
+  }
   return text;
 }
 
@@ -159,8 +198,8 @@ std::string synopsis(std::string_view lead, Mode mode) {
   std::vector<std::string> words;
   const std::uint8_t bit = mode_bit(mode);
   for (const Option& option : option_table()) {
-    if (option.role == Option::Role::mode_switch && mode == Mode::headless) {
-      words.insert(words.begin(), dashed(option));
+    if (option.role == Option::Role::mode_switch && (option.required_in & bit) != 0) {
+      words.insert(words.begin(), spelled(option));
     }
   }
   for (const Option& option : option_table()) {
@@ -197,19 +236,23 @@ std::string synopsis(std::string_view lead, Mode mode) {
 }  // namespace
 
 std::string help_text() {
-  std::string out = synopsis("Usage: ", Mode::window) + synopsis("  or:  ", Mode::headless);
+  std::string out = synopsis("Usage: ", Mode::window) + synopsis("  or:  ", Mode::headless) +
+                    synopsis("  or:  ", Mode::terminal);
   out +=
       "Shows a bulletin-board advertisement with a fire along its bottom edge until\n"
       "Esc: in a window, or with --headless on an emulated card for exactly N frames,\n"
-      "saving the screen and an animation of it.\n";
+      "saving the screen and an animation of it, or with --terminal in the terminal\n"
+      "on standard input and output, or to a BBS's caller as a door (--door).\n";
   struct Group {
     std::uint8_t modes;
     const char* heading;
   };
   static constexpr Group groups[] = {
-      {modes::both, "Options:"},
+      {modes::all, "Options:"},
       {modes::window, "Window options:"},
       {modes::headless, "Headless options:"},
+      {modes::headless | modes::terminal, "Headless and terminal options:"},
+      {modes::terminal, "Terminal options:"},
   };
   for (const Group& group : groups) {
     out += '\n';
@@ -232,7 +275,9 @@ std::string help_text() {
       "behind. Devices, pipes and terminals are written straight through.\n"
       "\nExit status: 0 when the show ran and every file was written, 1 when it\n"
       "could not be shown or a file could not be read or written, 2 for a bad\n"
-      "command line.\n";
+      "command line, 3 when the terminal's caller was lost (end of input, hang-up,\n"
+      "a closed connection). In the terminal Esc, --frames, the caller's time,\n"
+      "SIGINT and SIGTERM end the show with 0.\n";
   return out;
 }
 

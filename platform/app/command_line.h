@@ -5,11 +5,13 @@
 
 #include "platform/desktop/desktop_host.h"
 #include "platform/headless/headless_host.h"
+#include "platform/terminal/terminal_host.h"
 
 namespace bbsad {
 
-// How the show runs: in a window, or headless on the emulated card.
-enum class Mode : std::uint8_t { window, headless };
+// How the show runs: in a window, headless on the emulated card, or in the
+// caller's terminal (a BBS door among them).
+enum class Mode : std::uint8_t { window, headless, terminal };
 
 // What the command line asks for.
 struct CommandLine {
@@ -19,6 +21,7 @@ struct CommandLine {
   std::string picture_path;  // empty: the built-in picture
   DesktopOptions desktop;
   HeadlessOptions headless;
+  TerminalOptions terminal;
   // With usage_error: what is wrong. Empty when getopt has already said it
   // (an unknown option, a missing or unwanted argument).
   std::string error;

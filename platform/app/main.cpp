@@ -1,13 +1,18 @@
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "artwork/picture.h"
 #include "platform/app/command_line.h"
 #include "platform/files/picture_file.h"
+#include "platform/terminal/door.h"
+#include "platform/terminal/terminal_host.h"
 
 #ifndef BBSAD_BOARD_NAME
 #define BBSAD_BOARD_NAME "bbsad"
@@ -27,12 +32,19 @@ constexpr const char* version_text =
 // Writes text to standard output and makes sure it got there: a full disk
 // or a closed pipe is an error, not a quiet success.
 int print_to_stdout(const std::string& text) {
-  errno = 0;
-  std::fputs(text.c_str(), stdout);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-    std::fprintf(stderr, "bbsad: cannot write to standard output: %s\n",
-                 errno != 0 ? std::strerror(errno) : "write error");
-    return 1;
+  // In one write where the system takes it whole, not in stdio's 4 KiB
+  // pieces: a reader that stops at the line it wants (grep -q) has the whole
+  // text by then, and nothing is refused.
+  std::string_view left = text;
+  while (!left.empty()) {
+    const ssize_t done = write(STDOUT_FILENO, left.data(), left.size());
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) {
+      std::fprintf(stderr, "bbsad: cannot write to standard output: %s\n",
+                   done < 0 ? std::strerror(errno) : "write error");
+      return 1;
+    }
+    left.remove_prefix(static_cast<std::size_t>(done));
   }
   return 0;
 }
@@ -80,6 +92,12 @@ int main(int argc, char** argv) {
     bbsad::HeadlessOptions options = line.headless;
     options.ans_title = ans_title(line.picture_path);
     return bbsad::run_headless(options, {*picture, *colours}, stdout, stderr);
+  }
+  if (line.mode == bbsad::Mode::terminal) {
+    if (!line.terminal.door_path.empty()) {
+      return bbsad::run_door(line.terminal, {*picture, *colours}, stderr);
+    }
+    return bbsad::run_terminal(line.terminal, {*picture, *colours}, stderr);
   }
   return bbsad::run_desktop(line.desktop, {*picture, *colours});
 }

@@ -46,8 +46,33 @@ bool file_name(const char* text, std::string& path) {
 
 using Role = Option::Role;
 
+// --terminal's KIND; none given is auto.
+bool terminal_kind(const char* text, TerminalOptions& options) {
+  static constexpr struct {
+    const char* name;
+    TerminalChoice kind;
+  } kinds[] = {{"auto", TerminalChoice::automatic},
+               {"ansi", TerminalChoice::ansi},
+               {"256", TerminalChoice::colour256},
+               {"truecolor", TerminalChoice::truecolor},
+               {"sixel", TerminalChoice::sixel}};
+  if (text == nullptr) {
+    options.kind = TerminalChoice::automatic;
+    options.kind_given = false;
+    return true;
+  }
+  for (const auto& kind : kinds) {
+    if (std::strcmp(text, kind.name) == 0) {
+      options.kind = kind.kind;
+      options.kind_given = true;
+      return true;
+    }
+  }
+  return false;
+}
+
 constexpr Option table[] = {
-    {"picture", "FILE.png", Role::setting, modes::both, modes::none, 0, nullptr,
+    {"picture", "FILE.png", Role::setting, modes::all, modes::none, 0, nullptr,
      "show FILE.png (640x480, 8-bit indexed) instead of\n"
      "the built-in picture; bbsad-check-picture checks one",
      [](CommandLine& line, const char* value) { return file_name(value, line.picture_path); },
@@ -66,7 +91,7 @@ constexpr Option table[] = {
        return whole_number(value, 1, 8, line.desktop.scale);
      },
      "a whole number from 1 to 8"},
-    {"headless", nullptr, Role::mode_switch, modes::both, modes::none, 0, nullptr,
+    {"headless", nullptr, Role::mode_switch, modes::all, modes::headless, 0, nullptr,
      "no window: run N frames on the emulated card, then\n"
      "Esc, and print the SHA-256 of the screen's colour\n"
      "indices",
@@ -75,11 +100,14 @@ constexpr Option table[] = {
        return true;
      },
      nullptr},
-    {"frames", "N", Role::setting, modes::headless, modes::headless, 0, nullptr,
+    {"frames", "N", Role::setting, modes::headless | modes::terminal, modes::headless, 0, nullptr,
      "frames to run, 0 (the screen right after start-up)\n"
-     "to 1000000000000",
+     "to 1000000000000; in the terminal then as if Esc\n"
+     "were pressed (by default it runs until Esc)",
      [](CommandLine& line, const char* value) {
-       return whole_number(value, std::uint64_t{0}, max_frames, line.headless.frames);
+       if (!whole_number(value, std::uint64_t{0}, max_frames, line.headless.frames)) return false;
+       line.terminal.frames = line.headless.frames;
+       return true;
      },
      "a whole number from 0 to 1000000000000"},
     {"png", "FILE", Role::setting, modes::headless, modes::none, 0, nullptr,
@@ -142,14 +170,42 @@ constexpr Option table[] = {
      "80x25",
      [](CommandLine& line, const char* value) { return cell_size(value, line.headless.ans_size); },
      "columns from 80 to 320 and lines from 25 to 200, as 80x25"},
-    {"help", nullptr, Role::action, modes::both, modes::none, 'h', nullptr,
+    {"terminal", "[KIND]", Role::mode_switch, modes::all, modes::terminal, 0, nullptr,
+     "play the show in this terminal, on standard input\n"
+     "and output, until Esc; KIND is ansi (CP437, 16\n"
+     "colours: BBS clients), 256, truecolor, sixel or\n"
+     "auto (the default: ask the terminal)",
+     [](CommandLine& line, const char* value) {
+       line.mode = Mode::terminal;
+       return terminal_kind(value, line.terminal);
+     },
+     "one of ansi, 256, truecolor, sixel, auto"},
+    {"baud", "N", Role::setting, modes::terminal, modes::none, 0, nullptr,
+     "send at most N/10 bytes a second, as a modem of N\n"
+     "bit/s would (300 to 100000000); frames the link\n"
+     "has no time for are skipped",
+     [](CommandLine& line, const char* value) {
+       return whole_number(value, std::uint64_t{300}, std::uint64_t{100'000'000},
+                           line.terminal.baud);
+     },
+     "a whole number from 300 to 100000000"},
+    {"door", "DROPFILE", Role::setting, modes::terminal, modes::none, 0, nullptr,
+     "run as a BBS door for the caller DROPFILE\n"
+     "(DOOR32.SYS or DOOR.SYS) names: ansi unless\n"
+     "--terminal=KIND says otherwise",
+     [](CommandLine& line, const char* value) {
+       if (line.mode == Mode::window) line.mode = Mode::terminal;  // a door is a terminal
+       return file_name(value, line.terminal.door_path);
+     },
+     "a file name"},
+    {"help", nullptr, Role::action, modes::all, modes::none, 'h', nullptr,
      "print this help and exit",
      [](CommandLine& line, const char*) {
        line.action = CommandLine::Action::help;
        return true;
      },
      nullptr},
-    {"version", nullptr, Role::action, modes::both, modes::none, 0, nullptr,
+    {"version", nullptr, Role::action, modes::all, modes::none, 0, nullptr,
      "print the version and the licence, and exit",
      [](CommandLine& line, const char*) {
        line.action = CommandLine::Action::version;

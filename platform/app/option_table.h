@@ -13,10 +13,20 @@ inline constexpr std::uint8_t none = 0;
 inline constexpr std::uint8_t window = 1;
 inline constexpr std::uint8_t headless = 2;
 inline constexpr std::uint8_t both = window | headless;
+inline constexpr std::uint8_t terminal = 4;
+inline constexpr std::uint8_t all = window | headless | terminal;
 }  // namespace modes
 
 constexpr std::uint8_t mode_bit(Mode mode) {
-  return mode == Mode::window ? modes::window : modes::headless;
+  switch (mode) {
+    case Mode::window:
+      return modes::window;
+    case Mode::headless:
+      return modes::headless;
+    case Mode::terminal:
+      return modes::terminal;
+  }
+  return modes::none;
 }
 
 // One command-line option. The parser, --help and the manual page all come
@@ -24,11 +34,13 @@ constexpr std::uint8_t mode_bit(Mode mode) {
 struct Option {
   enum class Role : std::uint8_t {
     setting,      // a value for the run
-    mode_switch,  // chooses the mode (--headless)
+    mode_switch,  // chooses the mode (--headless): the mode it names in required_in
     action,       // does something else instead of the run (--help, --version)
   };
-  const char* name;      // without the dashes
-  const char* argument;  // what --help calls its value; nullptr: it takes none
+  const char* name;  // without the dashes
+  // What --help calls its value; nullptr: it takes none; "[KIND]": it may
+  // be given (--name=KIND) or left out (--name).
+  const char* argument;
   Role role;
   std::uint8_t allowed_in;   // modes::...
   std::uint8_t required_in;  // modes that cannot do without it
