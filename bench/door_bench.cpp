@@ -5,12 +5,12 @@
 // link fast enough to take every frame. Processor time of this thread; the
 // kernel's socket writes are not in it.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <memory>
 #include <string>
 
 #include "artwork/picture.h"
+#include "bench/thread_time.h"
 #include "platform/emulated/show_session.h"
 #include "platform/terminal/screen_encoder.h"
 #include "platform/terminal/telnet_codes.h"
@@ -19,12 +19,6 @@ namespace bbsad {
 namespace {
 
 constexpr std::uint64_t frames_per_session = 600;
-
-double thread_seconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
 
 // The door's work at each retrace, on a clock that never waits.
 class DoorFrames final : public CardHost {

@@ -7,11 +7,11 @@
 #include <benchmark/benchmark.h>
 #include <sixel.h>
 
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/thread_time.h"
 #include "platform/emulated/emulated_adapter.h"
 #include "platform/terminal/screen_encoder.h"
 #include "platform/terminal/sixel_encoder.h"
@@ -22,14 +22,6 @@ namespace {
 
 constexpr int first_frame = 300;
 constexpr int last_frame = 900;
-
-// This thread's processor time: the machine is shared, and a session's cost is
-// what it takes of a core.
-double thread_seconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
 
 class InstantHost final : public CardHost {
  public:

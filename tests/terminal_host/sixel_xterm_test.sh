@@ -10,6 +10,7 @@
 # usage: sixel_xterm_test.sh BBSAD [PYTHON]
 set -uo pipefail
 bbsad=$(readlink -f "$1")
+here=$(cd "$(dirname "$0")" && pwd)
 python=${2:-python3}
 work=$(mktemp -d)
 trap "rm -rf $work" EXIT
@@ -48,35 +49,7 @@ for kind in auto sixel; do
   status=$(cat "$work/$kind.status")
   [ "$status" = 0 ] || { echo "FAIL: --terminal ($kind) exit $status: $(cat "$work/$kind.err")" >&2;
                          failures=$((failures + 1)); }
-  "$python" - "$work/$kind.png" "$work/expected.png" "$kind" <<'PY' || failures=$((failures + 1))
-import subprocess
-import sys
-
-def rgb(name):
-    return subprocess.run(["convert", name, "-depth", "8", "rgb:-"], check=True,
-                          stdout=subprocess.PIPE).stdout
-
-shot, expected = rgb(sys.argv[1]), rgb(sys.argv[2])
-width = len(shot) // 3 // 640
-
-def shown(level):
-    """What xterm shows for the percentage nearest to a level."""
-    percent = min(range(101), key=lambda p: abs(((p * 65535 // 100) >> 8) - level))
-    return (percent * 65535 // 100) >> 8
-
-want = expected.translate(bytes(shown(level) for level in range(256)))
-for dx, dy in ((x, y) for y in range(3) for x in range(3)):
-    got = b"".join(shot[3 * ((y + dy) * width + dx):3 * ((y + dy) * width + dx + 640)]
-                   for y in range(480))
-    if got == want:
-        print(f"{sys.argv[3]}: xterm shows frame N of the headless host, at offset {dx},{dy}")
-        sys.exit(0)
-got = b"".join(shot[3 * (y * width):3 * (y * width + 640)] for y in range(480))
-bad = [i // 3 for i in range(0, len(want), 3) if got[i:i + 3] != want[i:i + 3]]
-print(f"FAIL: {sys.argv[3]}: {len(bad)} pixels differ; first at row {bad[0] // 640}, "
-      f"column {bad[0] % 640}" if bad else f"FAIL: {sys.argv[3]}: no placement matched",
-      file=sys.stderr)
-sys.exit(1)
-PY
+  "$python" "$here/../terminal_screen/xterm_shows_frame.py" "$work/$kind.png" "$work/expected.png" \
+    "$kind" || failures=$((failures + 1))
 done
 exit $((failures > 0))

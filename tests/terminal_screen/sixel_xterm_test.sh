@@ -40,35 +40,4 @@ if [ -n "$shot" ]; then
   cp "$work/window.png" "$shot" || exit 1
 fi
 
-"$python" - "$work/shot.png" "$work/expected.png" <<'PY'
-import subprocess
-import sys
-
-def rgb(name):
-    return subprocess.run(["convert", name, "-depth", "8", "rgb:-"], check=True,
-                          stdout=subprocess.PIPE).stdout
-
-shot, expected = rgb(sys.argv[1]), rgb(sys.argv[2])
-width = len(shot) // 3 // 640
-
-def shown(level):
-    """What xterm shows for the percentage nearest to a level."""
-    percent = min(range(101), key=lambda p: abs(((p * 65535 // 100) >> 8) - level))
-    return (percent * 65535 // 100) >> 8
-
-through_xterm = bytes(shown(level) for level in range(256))
-want = expected.translate(through_xterm)
-# The image starts at the window's top-left corner, inside its one-pixel border.
-for dx, dy in ((x, y) for y in range(3) for x in range(3)):
-    got = b"".join(shot[3 * ((y + dy) * width + dx):3 * ((y + dy) * width + dx + 640)]
-                   for y in range(480))
-    if got == want:
-        print(f"xterm shows the headless frame exactly, at offset {dx},{dy}")
-        sys.exit(0)
-# Say where the best placement differs.
-got = b"".join(shot[3 * ((y + 1) * width + 1):3 * ((y + 1) * width + 641)] for y in range(480))
-bad = [i // 3 for i in range(0, len(want), 3) if got[i:i + 3] != want[i:i + 3]]
-print(f"FAIL: {len(bad)} pixels differ; first at row {bad[0] // 640}, column {bad[0] % 640}"
-      if bad else "FAIL: no placement matched", file=sys.stderr)
-sys.exit(1)
-PY
+"$python" "$(dirname "$0")/xterm_shows_frame.py" "$work/shot.png" "$work/expected.png" sixel
