@@ -144,9 +144,9 @@ TextFile make_readme(const BoardText& board, const std::string& exe_name) {
       "  486DX2-66 or faster; slower machines show it slower.",
       "",
       "In DOSBox",
-      "  machine=svga_s3 (the default) and, for full speed, cycles=fixed 35000",
+      "  machine=svga_s3 (the default) and, for full speed, cycles=fixed 20000",
       "  or more: the default cycles=auto gives a program like this about",
-      "  3,000 cycles, and the fire about 8 frames a second instead of 70.",
+      "  3,000 cycles, and the fire about 11 frames a second instead of 70.",
   };
   lines.insert(lines.end(), body.begin(), body.end());
   return dos_text(lines, width, false);
