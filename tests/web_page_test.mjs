@@ -640,12 +640,21 @@ async function main() {
 
     // Whole steps of the display's own pixels at fractional pixel ratios:
     // every display pixel of the picture is exact. Each window fits the
-    // step, with room for the caption.
+    // step, with room for the caption: round sizes, and odd ones whose
+    // display pixels make no length the browser keeps exactly (at 1.75 a
+    // stage 673 page pixels tall is 1177.75 display pixels; 1177 of them
+    // would be 672.571 page pixels, which a browser holds as 672.5625 and
+    // then draws the canvas stretched, a row doubled here and there).
     for (const [ratio, step, viewport] of [
       [1.25, 2, {width: 1100, height: 820}],
+      [1.25, 2, {width: 1103, height: 821}],
       [1.5, 2, {width: 900, height: 700}],
+      [1.5, 2, {width: 901, height: 703}],
       [1.75, 2, {width: 800, height: 620}],
+      [1.75, 2, {width: 801, height: 701}],
+      [1.75, 2, {width: 777, height: 659}],
       [3, 3, {width: 700, height: 540}],
+      [3, 3, {width: 701, height: 541}],
     ]) {
       const context = await newContext({viewport, deviceScaleFactor: ratio});
       const page = await open('?frames=600', {context});
@@ -657,8 +666,9 @@ async function main() {
       const difference = firstScaledDifference(
         {width: shot.width, height: canvasHeight, rgba: shot.rgba, box: {x, y, w, h}},
         expected.get(600), step);
-      check(difference === null, `pixel ratio ${ratio}: ${difference}`);
-      check(!(await layoutOf(page)).reduced.visible, `pixel ratio ${ratio}: called reduced`);
+      const where = `pixel ratio ${ratio}, ${viewport.width}x${viewport.height}`;
+      check(difference === null, `${where}: ${difference}`);
+      check(!(await layoutOf(page)).reduced.visible, `${where}: called reduced`);
       await context.close();
     }
 

@@ -103,21 +103,43 @@
     frame.height = h;
   }
 
+  // The most display pixels of a side 'room' page pixels long whose length
+  // in page pixels the browser keeps exactly. Browsers hold lengths in
+  // 1/64 of a page pixel: at a ratio of 1.75, 1177 display pixels would be
+  // 672.571 page pixels, kept as 672.5625, and the canvas drawn 1176.98
+  // display pixels tall, stretched, with a row doubled here and there; so
+  // there a side is a multiple of 7 display pixels (4 page pixels). A
+  // ratio with no such length nearby (a zoom of 67%) keeps the plain floor.
+  const lengthUnits = 64;
+  const mostExactSearch = 256;
+  function exactSide(room, ratio) {
+    const most = Math.max(1, Math.floor(room * ratio + 0.01));
+    for (let pixels = most; pixels >= 1 && pixels > most - mostExactSearch; --pixels) {
+      const units = pixels * lengthUnits / ratio;
+      if (Math.abs(units - Math.round(units)) < 0.01) {
+        return {pixels, css: Math.round(units) / lengthUnits};
+      }
+    }
+    return {pixels: most, css: most / ratio};
+  }
+
   // The canvas holds exactly the display's pixels under it, so nothing
   // between it and the display scales it again: a whole number of them,
-  // from the stage's top left corner, which is the page's.
+  // from the stage's top left corner, which is the page's, in a length the
+  // browser keeps exactly.
   function watchScreenSize() {
     const resize = entries => {
       const entry = entries[entries.length - 1];
       const ratio = window.devicePixelRatio || 1;
-      const w = Math.max(1, Math.floor(entry.contentRect.width * ratio + 0.01));
-      const h = Math.max(1, Math.floor(entry.contentRect.height * ratio + 0.01));
-      if (w !== canvas.width || h !== canvas.height) {
-        canvas.width = w;
-        canvas.height = h;
-        canvas.style.width = `${w / ratio}px`;
-        canvas.style.height = `${h / ratio}px`;
+      const across = exactSide(entry.contentRect.width, ratio);
+      const down = exactSide(entry.contentRect.height, ratio);
+      // A new size clears the canvas; layout() paints it again.
+      if (across.pixels !== canvas.width || down.pixels !== canvas.height) {
+        canvas.width = across.pixels;
+        canvas.height = down.pixels;
       }
+      canvas.style.width = `${across.css}px`;
+      canvas.style.height = `${down.css}px`;
       layout();
     };
     new ResizeObserver(resize).observe(stage);
