@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/desktop/icon.h"
+#include "adkit/picture/icon.h"
 #include "platform/desktop/scan_codes.h"
 #include "platform/desktop/screenshot_saver.h"
 #include "platform/desktop/window_loss.h"

@@ -1,11 +1,9 @@
 #include "platform/headless/screen_capture.h"
 
 #include <nettle/sha2.h>
-#include <png.h>
-
-#include <csetjmp>
 
 #include "platform/files/atomic_file.h"
+#include "platform/files/picture_png.h"
 
 namespace bbsad {
 
@@ -37,31 +35,9 @@ bool encode_raw(std::FILE* stream, const ScreenCapture& capture) {
 }
 
 bool encode_indexed_png(std::FILE* stream, const ScreenCapture& capture) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) {
-    return false;
-  }
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {  // NOLINT: libpng reports errors so
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, stream);
-  png_set_IHDR(png, info, EmulatedAdapter::width, EmulatedAdapter::height, 8,
-               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_color colours[256];
-  for (std::size_t i = 0; i < 256; ++i) {
-    colours[i] = {capture.palette[3 * i], capture.palette[3 * i + 1], capture.palette[3 * i + 2]};
-  }
-  png_set_PLTE(png, info, colours, 256);
-  png_write_info(png, info);
-  for (std::size_t row = 0; row < EmulatedAdapter::height; ++row) {
-    png_write_row(png, capture.indices.data() + row * EmulatedAdapter::width);
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
+  return capture.indices.size() == EmulatedAdapter::visible_size &&
+         encode_picture_png(stream, PictureIndices(capture.indices.data(), PictureIndices::extent),
+                            capture.palette);
 }
 
 std::string write_indexed_png(const std::string& path, const ScreenCapture& capture) {

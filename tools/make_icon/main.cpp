@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/desktop/icon.h"
+#include "adkit/picture/icon.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/picture_file.h"
 

@@ -12,13 +12,15 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "adkit/description/ad_description.h"
+#include "adkit/drawing/advertisement.h"
+#include "adkit/import/fitted_artwork.h"
+#include "adkit/import/own_colours.h"
 #include "artwork/colour_table.h"
-#include "platform/headless/screen_capture.h"
-#include "tools/make_picture/ad_description.h"
-#include "tools/make_picture/advertisement.h"
-#include "tools/make_picture/fitted_artwork.h"
-#include "tools/make_picture/own_colours.h"
+#include "platform/emulated/emulated_adapter.h"
+#include "platform/files/picture_png.h"
 
 namespace {
 
@@ -63,10 +65,13 @@ int fail(const std::string& message) {
 
 int write_picture(const std::string& path, const std::vector<std::uint8_t>& indices,
                   const std::array<std::uint8_t, bbsad::EmulatedAdapter::dac_size>& palette) {
-  bbsad::ScreenCapture picture;
-  picture.indices = indices;
-  picture.palette = palette;
-  if (const std::string error = bbsad::write_indexed_png(path, picture); !error.empty()) {
+  if (indices.size() != bbsad::PictureIndices::extent) {
+    return fail("the picture for " + path + " has " + std::to_string(indices.size()) +
+                " pixels, not 640x480");
+  }
+  if (const std::string error = bbsad::write_picture_png(
+          path, bbsad::PictureIndices(indices.data(), bbsad::PictureIndices::extent), palette);
+      !error.empty()) {
     return fail(error);
   }
   std::fprintf(stderr, "bbsad-make-picture: wrote %s\n", path.c_str());

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "adkit/dos_exe/payload_builder.h"
 #include "artwork/picture.h"
-#include "platform/dos/payload_builder.h"
 
 namespace bbsad::dos {
 namespace {
