@@ -55,6 +55,11 @@ done
 # ends the show and DOSBox with it.
 if [ -f "$build/platform/dos/BBSAD.EXE" ]; then
   cmp -s "$share/bbsad/BBSAD.EXE" "$build/platform/dos/BBSAD.EXE" || fail "BBSAD.EXE is not installed"
+  # bbsad-make-dos-exe finds the template installed beside it, wherever the
+  # prefix: the installed picture makes the installed program.
+  "$stage/bin/bbsad-make-dos-exe" "$share/bbsad/picture.png" -o "$work/AD.EXE" > /dev/null &&
+    cmp -s "$work/AD.EXE" "$share/bbsad/BBSAD.EXE" ||
+    fail "the installed bbsad-make-dos-exe did not make BBSAD.EXE without --template"
   cat > "$work/dosbox.sh" <<'SESSION'
 share=$1; work=$2
 HOME=$work SDL_AUDIODRIVER=dummy dosbox -conf "$share/bbsad/dosbox.conf" \

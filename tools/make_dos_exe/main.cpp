@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "adkit/data/installed_data.h"
 #include "adkit/dos_exe/dos_ad.h"
 #include "adkit/dos_exe/payload_builder.h"
 #include "adkit/package/ad_package.h"
@@ -41,7 +42,8 @@ constexpr const char* usage =
     "  --board, --phone, --pitch\n"
     "                        the board's name, number and one-line pitch, instead of\n"
     "                        or over what the description says\n"
-    "  --template FILE       the program's template (bbsad-dos-template.exe)\n";
+    "  --template FILE       the program's template (by default the\n"
+    "                        bbsad-dos-template.exe installed with this program)\n";
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "bbsad-make-dos-exe: %s\n", message.c_str());
@@ -53,18 +55,6 @@ bool read_file(const fs::path& path, std::vector<std::uint8_t>& bytes) {
   if (!stream) return false;
   bytes.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
   return !stream.bad();
-}
-
-// Beside the installed program (prefix/bin -> prefix/share/bbsad), else
-// where the build installs it.
-fs::path installed_template() {
-  std::error_code error;
-  const fs::path self = fs::read_symlink("/proc/self/exe", error);
-  if (!error) {
-    fs::path beside = self.parent_path().parent_path() / "share/bbsad/bbsad-dos-template.exe";
-    if (fs::exists(beside, error)) return beside;
-  }
-  return BBSAD_DOS_TEMPLATE;
 }
 
 // An 8.3 name in capitals, as DOS shows it.
@@ -209,12 +199,15 @@ int main(int argc, char** argv) {
   for (const std::string& warning : check.warnings) std::fprintf(stderr, "%s\n", warning.c_str());
   if (!check.ok()) return fail(check.error);
 
-  const fs::path template_path =
-      options.template_path.empty() ? installed_template() : fs::path(options.template_path);
+  fs::path template_path = options.template_path;
+  if (template_path.empty()) {
+    const bbsad::DataFile installed = bbsad::find_installed_data("bbsad-dos-template.exe");
+    if (!installed.error.empty()) return fail(installed.error + "; --template names it");
+    template_path = installed.path;
+  }
   std::vector<std::uint8_t> code;
   if (!read_file(template_path, code)) {
-    return fail("cannot read the template " + template_path.string() +
-                " (is bbsad installed? --template names another)");
+    return fail("cannot read the template " + template_path.string());
   }
   std::string exe_name;
   bbsad::dos::TextFile diz;
