@@ -1,0 +1,135 @@
+// bbsad-make-site PICTURE.png -o DIR ...
+//
+// An ad's web site from any picture the show accepts: the prebuilt site
+// installed with bbsad, the picture beside its page, the page titled and
+// captioned with the board's words, and an icon drawn from the picture. No
+// compiler and no emscripten are needed.
+#include <getopt.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "adkit/data/installed_data.h"
+#include "adkit/package/board_lookup.h"
+#include "adkit/site/web_site.h"
+#include "platform/files/output_folder.h"
+#include "platform/files/picture_file.h"
+
+namespace {
+
+constexpr const char* usage =
+    "usage: bbsad-make-site PICTURE.png -o DIR [--description AD.TXT]\n"
+    "           [--board NAME] [--phone NUMBER] [--pitch TEXT] [--prebuilt SITE]\n"
+    "\n"
+    "Writes a web site that shows PICTURE.png (checked as bbsad-check-picture\n"
+    "checks it) with the fire, from the site installed with bbsad: put DIR on\n"
+    "any web server. Its page is titled with the board's name and captioned\n"
+    "with its pitch and number, and its icon is drawn from the picture.\n"
+    "  -o DIR                the folder to write: new, or empty\n"
+    "  --description AD.TXT  the ad's description (the text bbsad-make-picture draws\n"
+    "                        from); by default PICTURE.txt or ad.txt beside the\n"
+    "                        picture\n"
+    "  --board, --phone, --pitch\n"
+    "                        the board's name, number and one-line pitch, instead of\n"
+    "                        or over what the description says; the name is needed\n"
+    "  --prebuilt SITE       the prebuilt site (by default the one installed with\n"
+    "                        this program, share/bbsad/site)\n"
+    "  -h, --help            print this help and exit\n"
+    "  --version             print the version and the licence, and exit\n";
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "bbsad-make-site: %s\n", message.c_str());
+  return 1;
+}
+
+struct Options {
+  std::string picture;
+  std::string folder;
+  std::string description;
+  std::string prebuilt;
+  bbsad::dos::BoardText board;
+};
+
+// 0 to go on; else the exit status, after the help or the usage.
+int parse(int argc, char** argv, Options& options) {
+  enum { description = 256, board, phone, pitch, prebuilt, help, version };
+  const option long_options[] = {
+      {"description", required_argument, nullptr, description},
+      {"board", required_argument, nullptr, board},
+      {"phone", required_argument, nullptr, phone},
+      {"pitch", required_argument, nullptr, pitch},
+      {"prebuilt", required_argument, nullptr, prebuilt},
+      {"help", no_argument, nullptr, help},
+      {"version", no_argument, nullptr, version},
+      {nullptr, 0, nullptr, 0},
+  };
+  for (int choice; (choice = getopt_long(argc, argv, "o:h", long_options, nullptr)) != -1;) {
+    switch (choice) {
+      case 'o': options.folder = optarg; break;
+      case description: options.description = optarg; break;
+      case board: options.board.board = optarg; break;
+      case phone: options.board.phone = optarg; break;
+      case pitch: options.board.pitch = optarg; break;
+      case prebuilt: options.prebuilt = optarg; break;
+      case 'h':
+      case help: std::fputs(usage, stdout); return -1;
+      case version:
+        std::printf("bbsad-make-site (bbsad) %s\nMIT licence: see LICENSE.\n", BBSAD_VERSION);
+        return -1;
+      default: std::fputs(usage, stderr); return 2;
+    }
+  }
+  if (optind + 1 != argc || options.folder.empty()) {
+    std::fputs(usage, stderr);
+    return 2;
+  }
+  options.picture = argv[optind];
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (const int status = parse(argc, argv, options); status != 0) return status < 0 ? 0 : status;
+
+  auto picture = std::make_unique<bbsad::Picture>();
+  bbsad::ColourTable colours{};
+  std::vector<std::uint8_t> picture_file;
+  const bbsad::PictureCheck check =
+      bbsad::read_picture_file(options.picture, *picture, colours, &picture_file);
+  for (const std::string& warning : check.warnings) std::fprintf(stderr, "%s\n", warning.c_str());
+  if (!check.ok()) return fail(check.error);
+
+  const bbsad::dos::FoundBoard found =
+      bbsad::dos::find_board_text({options.picture, options.description, options.board});
+  if (!found.error.empty()) return fail(found.error);
+  if (const std::string missing = bbsad::dos::missing_board_text(found, "the page", false);
+      !missing.empty()) {
+    return fail(missing);
+  }
+
+  std::string prebuilt = options.prebuilt;
+  if (prebuilt.empty()) {
+    const bbsad::DataFile page =
+        bbsad::find_installed_data(std::string("site/") + bbsad::site::page_template);
+    if (!page.error.empty()) {
+      return fail(page.error + "; is bbsad installed with its web site? --prebuilt names one");
+    }
+    prebuilt = page.path.parent_path().string();
+  }
+
+  bbsad::OutputFolder folder;
+  if (const std::string error = folder.open(options.folder); !error.empty()) return fail(error);
+  if (const std::string error = bbsad::site::write_site(prebuilt, picture_file, *picture, colours,
+                                                        found.board, folder.temporary());
+      !error.empty()) {
+    return fail(error);
+  }
+  if (const std::string error = folder.commit(); !error.empty()) return fail(error);
+  std::printf("%s: the web site of %s\n", options.folder.c_str(), found.board.board.c_str());
+  return 0;
+}
