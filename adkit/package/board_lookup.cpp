@@ -50,9 +50,7 @@ FoundBoard find_board_text(const BoardLookup& lookup) {
   return found;
 }
 
-std::string missing_board_text(const FoundBoard& found, const std::string& what,
-                               bool needs_phone_and_pitch) {
-  const BoardText& board = found.board;
+std::string missing_options(const BoardText& board, bool needs_phone_and_pitch) {
   std::string missing;
   for (const auto& [text, option] :
        {std::pair{&board.board, "--board"}, std::pair{&board.phone, "--phone"},
@@ -60,6 +58,12 @@ std::string missing_board_text(const FoundBoard& found, const std::string& what,
     if (!needs_phone_and_pitch && text != &board.board) continue;
     if (text->empty()) missing += std::string(missing.empty() ? "" : ", ") + option;
   }
+  return missing;
+}
+
+std::string missing_board_text(const FoundBoard& found, const std::string& what,
+                               bool needs_phone_and_pitch) {
+  const std::string missing = missing_options(found.board, needs_phone_and_pitch);
   if (missing.empty()) return {};
   return what +
          (needs_phone_and_pitch ? " needs the board's name, phone number and pitch; "

@@ -24,6 +24,10 @@ struct FoundBoard {
 
 FoundBoard find_board_text(const BoardLookup& lookup);
 
+// The options that would give what the board's text lacks ("--board,
+// --phone"), or empty.
+std::string missing_options(const BoardText& board, bool needs_phone_and_pitch);
+
 // Why the board's text lacks what a file needs ("FILE_ID.DIZ needs the
 // board's name, ...: give --phone"), or empty when it has it all.
 std::string missing_board_text(const FoundBoard& found, const std::string& what,
