@@ -2,13 +2,17 @@
 """bbsad-make-picture --from turns any artwork into a checked picture in up
 to 64 colours of its own: RGB and RGBA PNG, JPEG, GIF, BMP and a foreign
 indexed PNG, fitted above the fire or cropped to fill it, with or without
-dithering; the headless host then shows it in those colours."""
+dithering; the headless host then shows it in those colours. Artwork that
+would take the machine's memory, or is in another format, is refused
+before it is decoded."""
 
 import argparse
 import os
+import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 import picture_checks
 
@@ -71,7 +75,108 @@ def convert(work, name, source, *options):
     return picture
 
 
+def run_measured(*command):
+    """Runs command; returns its exit status, standard error and peak memory in MiB."""
+    with tempfile.TemporaryFile() as errors:
+        child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=errors)
+        _, status, usage = os.wait4(child.pid, 0)
+        child.returncode = os.waitstatus_to_exitcode(status)
+        errors.seek(0)
+        return child.returncode, errors.read().decode(errors="replace"), usage.ru_maxrss / 1024
+
+
+def png_chunk(kind, data):
+    return (struct.pack(">I", len(data)) + kind + data +
+            struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+
+def black_png(path, width, height):
+    """A whole, valid RGB PNG of black, however large, in a few deflate
+    blocks repeated: a 20000x20000 one is about 1.1 MB."""
+    row = 1 + 3 * width
+    deflate = zlib.compressobj(9, zlib.DEFLATED, -15)
+    block = deflate.compress(bytes(row * 64)) + deflate.flush(zlib.Z_FULL_FLUSH)
+    tail = deflate.compress(bytes(row * (height % 64))) + deflate.flush()
+    adler = (row * height % 65521) << 16 | 1  # of nothing but zero bytes
+    data = b"\x78\xda" + block * (height // 64) + tail + struct.pack(">I", adler)
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" +
+                  png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+                  png_chunk(b"IDAT", data) + png_chunk(b"IEND", b""))
+
+
+def with_orientation(path, orientation):
+    """The JPEG with an Exif note to turn it (6: a quarter turn clockwise)."""
+    jpeg = open(path, "rb").read()
+    tiff = (b"II*\x00" + struct.pack("<IH", 8, 1) + struct.pack("<HHII", 0x0112, 3, 1, orientation)
+            + struct.pack("<I", 0))
+    app1 = b"Exif\x00\x00" + tiff
+    with open(path, "wb") as out:
+        out.write(jpeg[:2] + b"\xff\xe1" + struct.pack(">H", len(app1) + 2) + app1 + jpeg[2:])
+
+
+def untrusted_artwork(work):
+    """Artwork is outside input: only the four formats, told by content,
+    and nothing that would take the machine's memory, refused before it is
+    decoded; a camera's large JPEG is decoded at a reduced size."""
+    bomb = os.path.join(work, "bomb.png")
+    black_png(bomb, 20000, 20000)
+    square = os.path.join(work, "square.png")  # within the sides, not the memory
+    black_png(square, 16000, 16000)
+    svg = os.path.join(work, "drawing.png")
+    with open(svg, "w") as out:
+        out.write('<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64"/>')
+    huge = os.path.join(work, "huge.png")
+    with open(huge, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n")
+        out.truncate(65 << 20)
+    progressive = os.path.join(work, "progressive.jpg")
+    photo = os.path.join(work, "photo.jpg")
+    turned = os.path.join(work, "turned.jpg")
+    for command in (
+            ["convert", "-size", "2900x2900", "xc:orange", "-interlace", "Plane",
+             "-sampling-factor", "1x1", "-quality", "70", progressive],
+            ["convert", "-size", "8000x6000", "xc:rgb(250,120,0)", "-quality", "70", photo],
+            ["convert", "-size", "1500x1500", "xc:rgb(20,200,40)", "-size", "1500x1500",
+             "xc:rgb(150,30,170)", "+append", "-quality", "90", turned]):
+        made = run(*command)
+        if made.returncode != 0:
+            failures.append(f"cannot make {command[-1]}: {made.stderr}")
+            return
+    with_orientation(turned, 6)
+    out = os.path.join(work, "untrusted.png")
+    for source, wanted in (
+            (bomb, "20000x20000 pixels: artwork may be at most 16384 pixels a side"),
+            (square, "16000x16000 pixels (256.0 megapixels), which would take 977 MiB"),
+            (progressive, "2900x2900 pixels (8.4 megapixels), which would take 72 MiB"),
+            (svg, "not a PNG, JPEG, GIF or BMP image"),
+            (huge, "is larger than 64 MiB")):
+        status, errors, peak = run_measured(args.generator, "--from", source, out)
+        name = os.path.basename(source)
+        if status != 1 or wanted not in errors:
+            failures.append(f"{name}: exit {status}, {errors.strip()}")
+        if peak > 100:
+            failures.append(f"{name}: refusing it took {peak:.0f} MiB")
+        if os.path.exists(out):
+            failures.append(f"{name}: a picture was written")
+            os.remove(out)
+    # 48 megapixels of sequential JPEG: decoded at an eighth of its size.
+    status, errors, peak = run_measured(args.generator, "--from", photo, out)
+    if status != 0 or peak > 100:
+        failures.append(f"a 48-megapixel photo: exit {status} in {peak:.0f} MiB, {errors.strip()}")
+    elif not near(colour_at(picture_checks.read_indexed_png(out), 320, 200), (250, 120, 0), 16):
+        failures.append("a 48-megapixel photo shows in other colours")
+    # Decoded at a reduced size, a JPEG stored on its side is still turned:
+    # green above purple.
+    picture = convert(work, "turned", turned)
+    if picture and not (near(colour_at(picture, 320, 100), (20, 200, 40), 16)
+                        and near(colour_at(picture, 320, 300), (150, 30, 170), 16)):
+        failures.append("a turned JPEG shows unturned: "
+                        f"{colour_at(picture, 320, 100)} above {colour_at(picture, 320, 300)}")
+
+
 with tempfile.TemporaryDirectory() as work:
+    untrusted_artwork(work)
     source = os.path.join(work, "wide.png")  # 2:1, so 640x320 with bars above and below
     picture_checks.write_png(source, 800, 400, artwork(800, 400), channels=3)
     for kind in ("jpg", "gif", "bmp"):
@@ -79,7 +184,9 @@ with tempfile.TemporaryDirectory() as work:
         if made.returncode != 0:
             failures.append(f"cannot make the {kind} fixture: {made.stderr}")
 
-    for name in ("wide.png", "wide.jpg", "wide.gif", "wide.bmp"):
+    # Told by content, not by name: a JPEG called .png is a JPEG.
+    os.rename(os.path.join(work, "wide.jpg"), os.path.join(work, "wide-jpeg.png"))
+    for name in ("wide.png", "wide-jpeg.png", "wide.gif", "wide.bmp"):
         picture = convert(work, name, os.path.join(work, name))
         if picture is None:
             continue

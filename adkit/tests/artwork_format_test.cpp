@@ -1,0 +1,98 @@
+// Artwork's format told by its first bytes, and a JPEG's frame header read
+// before GdkPixbuf decodes anything.
+#include "adkit/import/artwork_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::uint8_t> bytes_of(const std::string& text) {
+  return {text.begin(), text.end()};
+}
+
+TEST(ArtworkFormat, IsToldByTheFirstBytes) {
+  const struct {
+    std::string start;
+    bbsad::ArtworkFormat format;
+  } cases[] = {
+      {std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16), bbsad::ArtworkFormat::png},
+      {"\xFF\xD8\xFF\xE0", bbsad::ArtworkFormat::jpeg},
+      {"GIF87a", bbsad::ArtworkFormat::gif},
+      {"GIF89a\x01\x00", bbsad::ArtworkFormat::gif},
+      {"BM\x36\x00", bbsad::ArtworkFormat::bmp},
+      {"\x89PNG\r\n\x1A", bbsad::ArtworkFormat::unknown},  // cut short
+      {"GIF88a", bbsad::ArtworkFormat::unknown},
+      {"<svg xmlns=\"http://www.w3.org/2000/svg\"/>", bbsad::ArtworkFormat::unknown},
+      {"II*\0", bbsad::ArtworkFormat::unknown},     // TIFF
+      {"\0\0\1\0", bbsad::ArtworkFormat::unknown},  // ICO
+      {"", bbsad::ArtworkFormat::unknown},
+  };
+  for (const auto& [start, format] : cases) {
+    const auto bytes = bytes_of(start);
+    EXPECT_EQ(bbsad::artwork_format_of(bytes.data(), bytes.size()), format) << start;
+  }
+  EXPECT_STREQ(bbsad::loader_name(bbsad::ArtworkFormat::jpeg), "jpeg");
+  EXPECT_EQ(bbsad::loader_name(bbsad::ArtworkFormat::unknown), nullptr);
+}
+
+// SOI, an APP0 to skip, then a frame header of the given marker: 1000 rows
+// of 3000 columns, with the components' sampling bytes.
+std::vector<std::uint8_t> jpeg_header(std::uint8_t marker,
+                                      const std::vector<std::uint8_t>& sampling) {
+  std::vector<std::uint8_t> bytes = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 'J', 'F', 0xFF, 0xFF};
+  const auto length = static_cast<std::uint8_t>(8 + 3 * sampling.size());
+  for (std::uint8_t byte : {std::uint8_t{0xFF}, marker, std::uint8_t{0}, length, std::uint8_t{8},
+                            std::uint8_t{0x03}, std::uint8_t{0xE8}, std::uint8_t{0x0B},
+                            std::uint8_t{0xB8}, static_cast<std::uint8_t>(sampling.size())}) {
+    bytes.push_back(byte);
+  }
+  for (std::size_t k = 0; k < sampling.size(); ++k) {
+    bytes.insert(bytes.end(), {static_cast<std::uint8_t>(k + 1), sampling[k], 0});
+  }
+  return bytes;
+}
+
+TEST(JpegFrame, SaysSizeSamplingAndWhetherProgressive) {
+  const struct {
+    std::uint8_t marker;
+    std::vector<std::uint8_t> sampling;
+    bool progressive;
+    double samples;
+  } cases[] = {
+      {0xC0, {0x22, 0x11, 0x11}, false, 1.5},  // baseline, chroma halved both ways
+      {0xC1, {0x11, 0x11, 0x11}, false, 3},    // extended sequential, full colour
+      {0xC2, {0x11, 0x11, 0x11}, true, 3},     // progressive
+      {0xC2, {0x21, 0x11, 0x11}, true, 2},     // chroma halved across
+      {0xC2, {0x11}, true, 1},                 // grey
+      {0xCA, {0x11, 0x11, 0x11}, true, 3},     // progressive, arithmetic coding
+  };
+  for (const auto& [marker, sampling, progressive, samples] : cases) {
+    const auto bytes = jpeg_header(marker, sampling);
+    const bbsad::JpegFrame frame = bbsad::jpeg_frame(bytes.data(), bytes.size());
+    SCOPED_TRACE(marker);
+    ASSERT_TRUE(frame.found);
+    EXPECT_EQ(frame.width, 3000);
+    EXPECT_EQ(frame.height, 1000);
+    EXPECT_EQ(frame.progressive, progressive);
+    EXPECT_DOUBLE_EQ(frame.samples_per_pixel, samples);
+  }
+}
+
+TEST(JpegFrame, IsNotFoundInDamagedHeaders) {
+  const auto whole = jpeg_header(0xC2, {0x11, 0x11, 0x11});
+  for (std::size_t cut = 0; cut < whole.size(); ++cut) {
+    EXPECT_FALSE(bbsad::jpeg_frame(whole.data(), cut).found) << cut;
+  }
+  auto huffman_table = whole;
+  huffman_table[whole.size() - 18] = 0xC4;  // DHT, not a frame
+  EXPECT_FALSE(bbsad::jpeg_frame(huffman_table.data(), huffman_table.size()).found);
+  auto no_marker = whole;
+  no_marker[2] = 0x00;
+  EXPECT_FALSE(bbsad::jpeg_frame(no_marker.data(), no_marker.size()).found);
+}
+
+}  // namespace
