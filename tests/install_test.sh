@@ -61,6 +61,12 @@ if [ -f "$build/site/index.html" ]; then
     fail "no man page for bbsad-make-site"
 fi
 
+if [ -x "$build/tools/make_pack/bbsad-make-pack" ]; then
+  [ -x "$stage/bin/bbsad-make-pack" ] || fail "bbsad-make-pack is built but not installed"
+  MANWIDTH=80 man -l "$share/man/man1/bbsad-make-pack.1" 2> /dev/null | grep -q -- "--dos-name" ||
+    fail "no man page for bbsad-make-pack"
+fi
+
 # The DOS program beside its DOSBox settings, run as the README says: Esc
 # ends the show and DOSBox with it.
 if [ -f "$build/platform/dos/BBSAD.EXE" ]; then
