@@ -14,6 +14,7 @@ build=$tree/build-bench
 cmake -S "$tree" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build "$build" -j 2 --target bbsad bbsad_bench >&2
 cmake --build "$build" -j 2 --target bbsad_bare_window >&2 2> /dev/null || true
+cmake --build "$build" -j 2 --target bbsad_terminal_bench >&2 2> /dev/null || true
 bbsad=$build/platform/app/bbsad
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -34,6 +35,27 @@ for name, run in median.items():
     label = f' [{run["label"]}]' if run.get("label") else ""
     print(f"{name + label:45s} {us:8.2f} us  {run['cpu_time'] / floor:5.2f} x floor")
 PY
+if [ -x "$build/bench/bbsad_terminal_bench" ]; then
+  echo
+  echo "== Terminal kinds, frames 301 to 900 (Google Benchmark, median of 5 runs, processor time)"
+  "$build/bench/bbsad_terminal_bench" --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true --benchmark_out="$work/terminal.json" \
+    --benchmark_out_format=json > /dev/null
+  python3 - "$work/terminal.json" <<'PY'
+import json, sys
+kinds = ["ansi", "256", "truecolor", "sixel"]
+for run in json.load(open(sys.argv[1]))["benchmarks"]:
+    if run.get("aggregate_name") != "median":
+        continue
+    if run["run_name"].startswith("encode_kind/"):
+        kind, columns, lines = (part.split(":")[1] for part in run["run_name"].split("/")[1:4])
+        print(f"{kinds[int(kind)]:9s} {columns:>3s}x{lines:2s} {run['bytes_per_frame']:8.0f} bytes/frame"
+              f"  encode {run['encode_us']:7.1f} us  fire step + encode {run['frame_us']:7.1f} us"
+              f"  {run['sessions_at_60fps']:5.0f} sessions/core at 60 fps")
+    else:
+        print(f"{run['run_name']:22s} {run['cpu_time']:7.0f} us  {run['bytes']:6.0f} bytes")
+PY
+fi
 echo
 echo "== Headless: 100,000 frames to a raw file"
 hyperfine -N --warmup 1 --runs 5 "$bbsad --headless --frames 100000 --raw $work/frame.raw" \

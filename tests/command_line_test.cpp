@@ -173,6 +173,40 @@ const std::vector<Case>& cases() {
        "--video-scale needs a whole number from 1 to 4"},
       {{"--video-scale=2"}, Mode::headless, "--video-scale goes with --video"},
       {{"--video-scale=2"}, Mode::window, "--video-scale goes with --headless"},
+      // --ans: headless only; --ans-size goes with it, from 80x25 to 320x200.
+      {{"--ans", "login.ans"},
+       Mode::headless,
+       "",
+       [](const CommandLine& l) {
+         return l.headless.ans_path == "login.ans" && l.headless.ans_size.columns == 80 &&
+                l.headless.ans_size.lines == 25;
+       }},
+      {{"--ans", "a.ans"}, Mode::window, "--ans goes with --headless"},
+      {{"--ans="}, Mode::headless, "--ans needs a file name"},
+      {{"--ans=-", "--ans-size=320x200"},
+       Mode::headless,
+       "",
+       [](const CommandLine& l) {
+         return l.headless.ans_size.columns == 320 && l.headless.ans_size.lines == 200;
+       }},
+      {{"--ans=a.ans", "--ans-size=132x43"},
+       Mode::headless,
+       "",
+       [](const CommandLine& l) {
+         return l.headless.ans_size.columns == 132 && l.headless.ans_size.lines == 43;
+       }},
+      {{"--ans=a.ans", "--ans-size=79x25"},
+       Mode::headless,
+       "--ans-size needs columns from 80 to 320 and lines from 25 to 200, as 80x25, not '79x25'"},
+      {{"--ans=a.ans", "--ans-size=80x24"}, Mode::headless, "--ans-size needs columns"},
+      {{"--ans=a.ans", "--ans-size=321x25"}, Mode::headless, "--ans-size needs columns"},
+      {{"--ans=a.ans", "--ans-size=80x201"}, Mode::headless, "--ans-size needs columns"},
+      {{"--ans=a.ans", "--ans-size=80"}, Mode::headless, "--ans-size needs columns"},
+      {{"--ans=a.ans", "--ans-size=80x25x2"}, Mode::headless, "--ans-size needs columns"},
+      {{"--ans=a.ans", "--ans-size=x25"}, Mode::headless, "--ans-size needs columns"},
+      {{"--ans=a.ans", "--ans-size=+80x25"}, Mode::headless, "--ans-size needs columns"},
+      {{"--ans-size=80x25"}, Mode::headless, "--ans-size goes with --ans"},
+      {{"--ans-size=80x25"}, Mode::window, "--ans-size goes with --headless"},
       // --help and --version answer whatever else is there.
       {{"--help"}, Mode::window, "", [](const CommandLine& l) { return l.action == Action::help; }},
       {{"-h"}, Mode::headless, "", [](const CommandLine& l) { return l.action == Action::help; }},
@@ -252,7 +286,10 @@ TEST(CommandLine, HelpListsEveryOptionOnceAndFitsAnEightyColumnTerminal) {
   for (const Option& option : option_table()) {
     std::string spelled = std::string("--") + option.name;
     if (option.argument != nullptr) spelled += std::string("=") + option.argument;
-    EXPECT_NE(help.find(" " + spelled + " "), std::string::npos) << spelled;
+    // A long one has its description on the next line.
+    EXPECT_TRUE(help.find(" " + spelled + " ") != std::string::npos ||
+                help.find(" " + spelled + "\n") != std::string::npos)
+        << spelled;
   }
   for (const KeyHelp& key : window_keys()) EXPECT_NE(help.find(key.keys), std::string::npos);
   std::size_t start = 0;

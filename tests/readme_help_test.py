@@ -17,7 +17,8 @@ def help_entries(text):
         if re.match(r'^\S.*:$', line):
             heading = line[:-1]
         elif heading and line.startswith(' ' * HELP_COLUMN) and entries:
-            entries[-1][2] += ' ' + line.strip()
+            # A name too long for its column has its description on the next line.
+            entries[-1][2] = (entries[-1][2] + ' ' + line.strip()).strip()
         elif heading and line.startswith('  ') and line.strip():
             name, _, description = line.strip().partition('  ')
             entries.append([heading, name.strip(), description.strip()])

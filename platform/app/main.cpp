@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -8,6 +9,9 @@
 #include "platform/app/command_line.h"
 #include "platform/files/picture_file.h"
 
+#ifndef BBSAD_BOARD_NAME
+#define BBSAD_BOARD_NAME "bbsad"
+#endif
 #ifndef BBSAD_VERSION
 #define BBSAD_VERSION "0.0.0"
 #endif
@@ -31,6 +35,14 @@ int print_to_stdout(const std::string& text) {
     return 1;
   }
   return 0;
+}
+
+// The --ans screen's title: the built-in ad's name, or the picture file's
+// name without its folder and extension (a picture carries no name of its own).
+std::string ans_title(const std::string& picture_path) {
+  if (picture_path.empty()) return BBSAD_BOARD_NAME;
+  const std::string file = std::filesystem::path(picture_path).stem().string();
+  return file.empty() ? BBSAD_BOARD_NAME : file;
 }
 
 }  // namespace
@@ -65,7 +77,9 @@ int main(int argc, char** argv) {
     colours = &chosen_colours;
   }
   if (line.mode == bbsad::Mode::headless) {
-    return bbsad::run_headless(line.headless, {*picture, *colours}, stdout, stderr);
+    bbsad::HeadlessOptions options = line.headless;
+    options.ans_title = ans_title(line.picture_path);
+    return bbsad::run_headless(options, {*picture, *colours}, stdout, stderr);
   }
   return bbsad::run_desktop(line.desktop, {*picture, *colours});
 }

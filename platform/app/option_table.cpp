@@ -22,6 +22,22 @@ bool whole_number(const char* text, Number low, Number high, Number& value) {
   return true;
 }
 
+// COLUMNSxLINES, from 80x25 (the least a BBS client shows) to 320x200.
+bool cell_size(const char* text, CellSize& size) {
+  const std::string_view value = text;
+  const std::size_t cross = value.find('x');
+  if (cross == std::string_view::npos) return false;
+  const std::string columns(value.substr(0, cross));
+  const std::string lines(value.substr(cross + 1));
+  CellSize parsed;
+  if (!whole_number(columns.c_str(), 80, 320, parsed.columns) ||
+      !whole_number(lines.c_str(), 25, 200, parsed.lines)) {
+    return false;
+  }
+  size = parsed;
+  return true;
+}
+
 bool file_name(const char* text, std::string& path) {
   if (*text == '\0') return false;
   path = text;
@@ -115,6 +131,17 @@ constexpr Option table[] = {
        return whole_number(value, 1U, 4U, line.headless.video_scale);
      },
      "a whole number from 1 to 4"},
+    {"ans", "FILE", Role::setting, modes::headless, modes::none, 0, nullptr,
+     "save the last frame's screen as a BBS client shows\n"
+     "it: CP437 ANSI with a SAUCE record, for a login\n"
+     "sequence (- for standard output)",
+     [](CommandLine& line, const char* value) { return file_name(value, line.headless.ans_path); },
+     "a file name"},
+    {"ans-size", "COLSxLINES", Role::setting, modes::headless, modes::none, 0, "ans",
+     "the ANSI screen's size (80x25 to 320x200); default\n"
+     "80x25",
+     [](CommandLine& line, const char* value) { return cell_size(value, line.headless.ans_size); },
+     "columns from 80 to 320 and lines from 25 to 200, as 80x25"},
     {"help", nullptr, Role::action, modes::both, modes::none, 'h', nullptr,
      "print this help and exit",
      [](CommandLine& line, const char*) {

@@ -16,6 +16,7 @@
 #include "platform/headless/gif_sink.h"
 #include "platform/headless/screen_sinks.h"
 #include "platform/headless/video_sink.h"
+#include "platform/terminal/ans_file.h"
 
 namespace bbsad {
 namespace {
@@ -96,6 +97,7 @@ int run_headless(const HeadlessOptions& options, Artwork artwork, std::FILE* out
   if (!options.raw_path.empty()) outputs.push_back({options.raw_path, "--raw"});
   if (!options.gif_path.empty()) outputs.push_back({options.gif_path, "--gif"});
   if (!options.video_path.empty()) outputs.push_back({options.video_path, "--video"});
+  if (!options.ans_path.empty()) outputs.push_back({options.ans_path, "--ans"});
   if (std::string error = check_outputs(outputs); !error.empty()) return complain(error, 2);
 
   // A reader that goes away is a write error ("Broken pipe") to report and
@@ -108,11 +110,13 @@ int run_headless(const HeadlessOptions& options, Artwork artwork, std::FILE* out
   OutputFile raw;
   OutputFile gif;
   OutputFile video;
+  OutputFile ans;
   std::vector<OutputFile*> files;
   if (!options.png_path.empty()) files.push_back(&png);
   if (!options.raw_path.empty()) files.push_back(&raw);
   if (!options.gif_path.empty()) files.push_back(&gif);
   if (!options.video_path.empty()) files.push_back(&video);
+  if (!options.ans_path.empty()) files.push_back(&ans);
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (std::string error = files[i]->open(outputs[i].path); !error.empty()) {
       return complain(error, 1);  // the files opened so far go with their destructors
@@ -143,6 +147,10 @@ int run_headless(const HeadlessOptions& options, Artwork artwork, std::FILE* out
     }
     sinks.push_back(std::make_unique<VideoSink>(video, format, options.video_scale,
                                                 options.video_from, options.frames));
+  }
+  if (!options.ans_path.empty()) {
+    sinks.push_back(std::make_unique<AnsFileSink>(ans, artwork, options.ans_size, options.ans_title,
+                                                  options.frames));
   }
   for (const auto& sink : sinks) session->add_sink(*sink);
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/emulated/show_session.h"
+#include "platform/terminal/screen_encoder.h"
 
 namespace bbsad {
 
@@ -22,6 +23,9 @@ struct HeadlessOptions {
   std::string video_path;        // empty: no video; .mp4 or .webm
   std::uint64_t video_from = 1;  // the video's first frame
   unsigned video_scale = 1;      // screen pixels become squares this many wide
+  std::string ans_path;          // empty: no ANSI screen
+  CellSize ans_size;             // the ANSI screen's columns and lines
+  std::string ans_title;         // its SAUCE title: the board's name
 };
 
 // Runs the show on the software card with a virtual retrace clock: exactly
