@@ -2,8 +2,6 @@
 
 #include <array>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -23,6 +21,7 @@
 #include "platform/files/output_folder.h"
 #include "platform/files/picture_file.h"
 #include "platform/files/picture_png.h"
+#include "platform/files/whole_file.h"
 
 namespace bbsad::pack {
 namespace {
@@ -32,7 +31,7 @@ namespace fs = std::filesystem;
 // The show's frames the posted files hold: a fire already burning, from
 // frame 181 (three seconds in) on. The login screen is frame 600.
 constexpr int post_from = 181;
-constexpr int gif_to = 300;  // two seconds, 30 GIF frames a second
+constexpr int gif_to = 300;    // two seconds, 30 GIF frames a second
 constexpr int video_to = 360;  // three seconds, every frame
 constexpr int screen_frame = 600;
 
@@ -44,22 +43,6 @@ Names names_for(const std::string& stem) {
   std::string lower;
   for (const char c : stem) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return {stem + ".EXE", stem + ".ZIP", stem + ".ANS", lower + ".gif", lower + ".mp4"};
-}
-
-std::string read_whole(const std::string& path, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    error = "cannot read " + path + ": " + std::strerror(errno);
-    return {};
-  }
-  std::string text;
-  std::array<char, 4096> buffer{};
-  for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0;) {
-    text.append(buffer.data(), got);
-  }
-  if (std::ferror(file) != 0) error = "cannot read " + path + ": " + std::strerror(errno);
-  std::fclose(file);
-  return text;
 }
 
 // The board's words: from the description, the options over them; with
@@ -87,9 +70,8 @@ std::string make_picture(const PackRequest& request, const std::string& path) {
     return write_picture_png(path, PictureIndices(own.indices.data(), PictureIndices::extent),
                              own.palette);
   }
-  std::string error;
-  const std::string text = read_whole(request.description, error);
-  if (!error.empty()) return error;
+  std::string text;
+  if (std::string error = read_whole_file(request.description, text); !error.empty()) return error;
   const AdParse parsed = parse_ad_description(text, request.description);
   if (!parsed.error.empty()) return parsed.error;
   const Advertisement ad = draw_advertisement(parsed.ad, request.description);
@@ -187,7 +169,8 @@ std::string make_pack(const PackRequest& request, std::FILE* report) {
     if (!page.error.empty()) return page.error + "; --prebuilt names the prebuilt site";
     prebuilt = page.path.parent_path().string();
   }
-  std::string bbsad = request.bbsad.empty() ? program_beside("bbsad", "platform/app") : request.bbsad;
+  std::string bbsad =
+      request.bbsad.empty() ? program_beside("bbsad", "platform/app") : request.bbsad;
   if (bbsad.empty()) return "cannot find the bbsad program beside this one; --bbsad names it";
   std::string help;
   if (std::string error = run_program({bbsad, "--help"}, &help); !error.empty()) return error;
@@ -212,8 +195,7 @@ std::string make_pack(const PackRequest& request, std::FILE* report) {
 
   const dos::DosProgram program = dos::make_dos_program(code, *picture, colours);
   if (!program.error.empty()) return program.error;
-  if (std::string error = write_bytes((folder / names.exe).string(), program.exe);
-      !error.empty()) {
+  if (std::string error = write_bytes((folder / names.exe).string(), program.exe); !error.empty()) {
     return error;
   }
   told(names.exe, std::to_string(program.exe.size()) + " bytes");
@@ -235,8 +217,8 @@ std::string make_pack(const PackRequest& request, std::FILE* report) {
   told("site/", "the web site");
 
   const auto show = [&](int frames, std::vector<std::string> output) {
-    std::vector<std::string> arguments = {bbsad, "--headless", "--frames", std::to_string(frames),
-                                          "--picture", picture_path};
+    std::vector<std::string> arguments = {
+        bbsad, "--headless", "--frames", std::to_string(frames), "--picture", picture_path};
     arguments.insert(arguments.end(), output.begin(), output.end());
     return run_program(arguments);
   };
@@ -264,8 +246,8 @@ std::string make_pack(const PackRequest& request, std::FILE* report) {
   told(names.video, "a video to post");
 
   const std::string readme = pack_readme(board, names, with_ans);
-  if (std::string error = write_bytes((folder / "README.TXT").string(),
-                                      {readme.begin(), readme.end()});
+  if (std::string error =
+          write_bytes((folder / "README.TXT").string(), {readme.begin(), readme.end()});
       !error.empty()) {
     return error;
   }

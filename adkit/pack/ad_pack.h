@@ -18,9 +18,9 @@ struct PackRequest {
   std::string artwork;      // or artwork to convert (then the board's words from the options)
   Fit fit = Fit::whole;
   bool dither = false;
-  dos::BoardText given;  // --board, --phone, --pitch, over the description
-  std::string dos_name;  // the DOS files' 8-character name; empty: from the board's name
-  std::string prebuilt;  // the prebuilt site; empty: the one installed
+  dos::BoardText given;      // --board, --phone, --pitch, over the description
+  std::string dos_name;      // the DOS files' 8-character name; empty: from the board's name
+  std::string prebuilt;      // the prebuilt site; empty: the one installed
   std::string dos_template;  // the DOS program's template; empty: the one installed
   std::string bbsad;         // the bbsad program; empty: the one beside this tool
   std::string folder;        // the pack

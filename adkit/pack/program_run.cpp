@@ -25,6 +25,7 @@ std::string command_line(const std::vector<std::string>& arguments) {
 
 std::string run_program(const std::vector<std::string>& arguments, std::string* output) {
   std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   int pipe_ends[2] = {-1, -1};

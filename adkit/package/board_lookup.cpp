@@ -1,22 +1,15 @@
 #include "adkit/package/board_lookup.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <utility>
 #include <vector>
+
+#include "platform/files/whole_file.h"
 
 namespace bbsad::dos {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool read_text(const fs::path& path, std::string& text) {
-  std::ifstream stream(path, std::ios::binary);
-  if (!stream) return false;
-  text.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-  return !stream.bad();
-}
 
 }  // namespace
 
@@ -31,7 +24,7 @@ FoundBoard find_board_text(const BoardLookup& lookup) {
   }
   for (const fs::path& candidate : candidates) {
     std::string text;
-    if (!read_text(candidate, text)) {
+    if (!read_whole_file(candidate.string(), text).empty()) {
       if (!lookup.description.empty()) {
         found.error = "cannot read " + candidate.string();
         return found;

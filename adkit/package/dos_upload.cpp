@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "adkit/data/installed_data.h"
 #include "adkit/dos_exe/dos_ad.h"
 #include "adkit/dos_exe/payload_builder.h"
+#include "platform/files/whole_file.h"
 
 namespace bbsad::dos {
 namespace {
@@ -16,13 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* template_name = "bbsad-dos-template.exe";
-
-bool read_file(const fs::path& path, std::vector<std::uint8_t>& bytes) {
-  std::ifstream stream(path, std::ios::binary);
-  if (!stream) return false;
-  bytes.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-  return !stream.bad();
-}
 
 }  // namespace
 
@@ -53,7 +45,12 @@ DosTemplate read_dos_template(const std::string& named) {
     }
     code.path = installed.path.string();
   }
-  if (!read_file(code.path, code.bytes)) code.error = "cannot read the template " + code.path;
+  std::string bytes;
+  if (!read_whole_file(code.path, bytes).empty()) {
+    code.error = "cannot read the template " + code.path;
+    return code;
+  }
+  code.bytes.assign(bytes.begin(), bytes.end());
   return code;
 }
 

@@ -4,12 +4,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "adkit/picture/icon_file.h"
 #include "platform/files/atomic_file.h"
+#include "platform/files/whole_file.h"
 
 namespace bbsad::site {
 namespace {
@@ -18,19 +17,30 @@ namespace fs = std::filesystem;
 
 // What the page cannot run without; a prebuilt site that lacks one is a
 // broken install, named as such before anything is written.
-constexpr const char* needed_files[] = {page_template, "page.js",  "scan_codes.js",
+constexpr const char* needed_files[] = {page_template, "page.js",    "scan_codes.js",
                                         "bbsad.js",    "bbsad.wasm", "lib/fast-png/index.js"};
 
 std::string escaped(const std::string& text) {
   std::string out;
   for (const char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -57,20 +67,13 @@ bool replace_all(std::string& text, const std::string& token, const std::string&
   return found;
 }
 
-bool read_text(const fs::path& path, std::string& text) {
-  std::ifstream stream(path, std::ios::binary);
-  if (!stream) return false;
-  text.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-  return !stream.bad();
-}
-
 }  // namespace
 
 Page fill_page(const std::string& page_template_text, const dos::BoardText& board) {
   Page page;
-  for (const auto& [text, what] : {std::pair{&board.board, "name"},
-                                   std::pair{&board.phone, "phone number"},
-                                   std::pair{&board.pitch, "pitch"}}) {
+  for (const auto& [text, what] :
+       {std::pair{&board.board, "name"}, std::pair{&board.phone, "phone number"},
+        std::pair{&board.pitch, "pitch"}}) {
     if (page.error = text_error(*text, what); !page.error.empty()) return page;
   }
   if (board.board.empty()) {
@@ -78,8 +81,9 @@ Page fill_page(const std::string& page_template_text, const dos::BoardText& boar
     return page;
   }
   std::string description =
-      board.board + ": a bulletin board advertisement, a picture with a fire burning along its "
-                    "bottom edge.";
+      board.board +
+      ": a bulletin board advertisement, a picture with a fire burning along its "
+      "bottom edge.";
   std::string ad_line;
   for (const std::string* part : {&board.pitch, &board.phone}) {
     if (part->empty()) continue;
@@ -87,9 +91,9 @@ Page fill_page(const std::string& page_template_text, const dos::BoardText& boar
     ad_line += " \u00b7 " + *part;
   }
   page.html = page_template_text;
-  for (const auto& [token, value] : {std::pair{"@BOARD@", board.board},
-                                     std::pair{"@DESCRIPTION@", description},
-                                     std::pair{"@AD_LINE@", ad_line}}) {
+  for (const auto& [token, value] :
+       {std::pair{"@BOARD@", board.board}, std::pair{"@DESCRIPTION@", description},
+        std::pair{"@AD_LINE@", ad_line}}) {
     if (!replace_all(page.html, token, escaped(value))) {
       page.error = std::string("the page's template has no ") + token;
       page.html.clear();
@@ -112,8 +116,9 @@ std::string write_site(const std::string& prebuilt, const std::vector<std::uint8
     }
   }
   std::string template_text;
-  if (!read_text(from / page_template, template_text)) {
-    return "cannot read " + (from / page_template).string();
+  if (std::string failed = read_whole_file((from / page_template).string(), template_text);
+      !failed.empty()) {
+    return failed;
   }
   const Page page = fill_page(template_text, board);
   if (!page.error.empty()) return page.error;

@@ -29,7 +29,8 @@ std::string OutputFolder::open(const std::string& path) {
   target_ = path;
   struct stat status {};
   if (lstat(path.c_str(), &status) == 0) {
-    if (!S_ISDIR(status.st_mode)) return "cannot write the folder " + path + ": it exists and is not a folder";
+    if (!S_ISDIR(status.st_mode))
+      return "cannot write the folder " + path + ": it exists and is not a folder";
     std::error_code error;
     if (!fs::is_empty(path, error) || error) {
       return "cannot write the folder " + path +
@@ -41,7 +42,8 @@ std::string OutputFolder::open(const std::string& path) {
   // "site/" is the folder site.
   fs::path target = fs::path(path).lexically_normal();
   if (!target.has_filename()) target = target.parent_path();
-  const fs::path parent = fs::absolute(target.has_parent_path() ? target.parent_path() : fs::path("."));
+  const fs::path parent =
+      fs::absolute(target.has_parent_path() ? target.parent_path() : fs::path("."));
   std::string hidden = ".";
   hidden.append(target.filename().string()).append(".XXXXXX");
   const std::string name = (parent / hidden).string();

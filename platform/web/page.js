@@ -255,10 +255,10 @@
     return {1: image.palette ? 3 : 0, 2: 4, 3: 2, 4: 6}[image.channels] ?? -1;
   }
 
-  // Decodes a PNG file's bytes and hands them to one of the module's
-  // checks, which tells the page what it found. False when the decoder did
-  // not load.
-  async function handOver(bytes, name, check) {
+  // Decodes a PNG file's bytes and hands them to the module's checks, as
+  // the site's picture or a previewed one; the module tells the page what
+  // it found. False when the decoder did not load.
+  async function handOver(bytes, name, site) {
     const decode = await decoderLoaded;
     if (decode === null) return false;
     let image = null, decoderError = '';
@@ -279,9 +279,10 @@
       return place;
     });
     try {
-      check(places[0], parts[0].length, places[1], places[2],
-            image?.width ?? 0, image?.height ?? 0, image?.depth ?? 0,
-            image ? previewTypeOf(image) : -1, places[3], palette.length / 3, places[4]);
+      bbsad._bbsad_take_picture(site ? 1 : 0, places[0], parts[0].length, places[1], places[2],
+                                image?.width ?? 0, image?.height ?? 0, image?.depth ?? 0,
+                                image ? previewTypeOf(image) : -1, places[3], palette.length / 3,
+                                places[4]);
     } finally {
       places.forEach(place => bbsad._free(place));
     }
@@ -291,7 +292,7 @@
   async function previewPicture(file) {
     if (bbsad === null || !['running', 'held', 'text'].includes(state)) return;
     const bytes = new Uint8Array(await file.arrayBuffer());
-    if (!await handOver(bytes, file.name, bbsad._bbsad_preview_picture)) {
+    if (!await handOver(bytes, file.name, false)) {
       showRefusal('The picture cannot be previewed here: the PNG decoder in lib/, beside the ' +
                   'page, did not load.');
     }
@@ -343,7 +344,7 @@
       const bytes = await sitePictureBytes;
       if (bytes === null) {
         fail(`The show could not load: its picture, ${sitePictureName}, is missing. ${serverHint}`);
-      } else if (!await handOver(bytes, sitePictureName, bbsad._bbsad_site_picture)) {
+      } else if (!await handOver(bytes, sitePictureName, true)) {
         fail(`The show could not load: the PNG decoder in lib/ is missing. ${serverHint}`);
       }
     },

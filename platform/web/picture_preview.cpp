@@ -99,43 +99,35 @@ bool take_waiting() {
 
 }  // namespace bbsad::picture_preview
 
-// The site's picture, decoded by the page (the arguments as for a
-// previewed one, below). The page hears back only a refusal; the show
-// starts with it once the module has it.
-extern "C" EMSCRIPTEN_KEEPALIVE void bbsad_site_picture(
-    const std::uint8_t* file, std::size_t file_size, const char* name, const char* decoder_error,
-    std::uint32_t width, std::uint32_t height, int depth, int colour_type,
-    const std::uint8_t* palette, std::size_t palette_entries, const std::uint8_t* indices) {
+// A picture file the page decoded: the site's own (site is 1) or one the
+// visitor chose. file and file_size are its bytes, name is its name,
+// decoder_error the page decoder's reason when it could not decode them;
+// then its header, its palette and its indices. The page hears back a
+// refusal; of a previewed picture, also that it is taken for the next
+// show, which starts at once. The site's starts the first show.
+extern "C" EMSCRIPTEN_KEEPALIVE void bbsad_take_picture(
+    int site, const std::uint8_t* file, std::size_t file_size, const char* name,
+    const char* decoder_error, std::uint32_t width, std::uint32_t height, int depth,
+    int colour_type, const std::uint8_t* palette, std::size_t palette_entries,
+    const std::uint8_t* indices) {
   using namespace bbsad::picture_preview;
   std::string error;
   std::string warnings;
-  if (take({file, file_size, name, decoder_error, {width, height, depth, colour_type}, palette,
-            palette_entries, indices},
-           error, warnings)) {
+  const bool taken = take({file,
+                           file_size,
+                           name,
+                           decoder_error,
+                           {width, height, depth, colour_type},
+                           palette,
+                           palette_entries,
+                           indices},
+                          error, warnings);
+  if (!taken) {
+    (site != 0 ? page_site_picture_refused : page_picture_refused)(error.c_str());
+  } else if (site != 0) {
     site_picture_taken = true;
   } else {
-    page_site_picture_refused(error.c_str());
+    new_picture = true;
+    page_picture_taken(name, warnings.c_str());
   }
-}
-
-// A picture file the visitor chose, decoded by the page: file and
-// file_size are its bytes, name is its name, decoder_error the page
-// decoder's reason when it could not decode them; then its header, its
-// palette and its indices. The page hears back which it is: refused, or
-// taken for the next show, which starts at once.
-extern "C" EMSCRIPTEN_KEEPALIVE void bbsad_preview_picture(
-    const std::uint8_t* file, std::size_t file_size, const char* name, const char* decoder_error,
-    std::uint32_t width, std::uint32_t height, int depth, int colour_type,
-    const std::uint8_t* palette, std::size_t palette_entries, const std::uint8_t* indices) {
-  using namespace bbsad::picture_preview;
-  std::string error;
-  std::string warnings;
-  if (!take({file, file_size, name, decoder_error, {width, height, depth, colour_type}, palette,
-             palette_entries, indices},
-            error, warnings)) {
-    page_picture_refused(error.c_str());
-    return;
-  }
-  new_picture = true;
-  page_picture_taken(name, warnings.c_str());
 }

@@ -14,7 +14,7 @@ bool load_site_picture();
 // The picture and colours a show starts with: the site's until the
 // visitor previews a picture of their own (dropped on the page, or chosen
 // with the caption's button), which page.js hands over the same way
-// through bbsad_preview_picture.
+// through bbsad_take_picture.
 const Picture& picture();
 const ColourTable& colours();
 

@@ -52,8 +52,19 @@ int usage_error(const char* message) {
 int main(int argc, char** argv) {
   bbsad::pack::PackRequest request;
   enum {
-    from = 256, fill, dither, board, phone, pitch, description, dos_name, prebuilt, dos_template,
-    bbsad_program, help, version
+    from = 256,
+    fill,
+    dither,
+    board,
+    phone,
+    pitch,
+    description,
+    dos_name,
+    prebuilt,
+    dos_template,
+    bbsad_program,
+    help,
+    version
   };
   const option long_options[] = {
       {"from", required_argument, nullptr, from},
@@ -75,24 +86,53 @@ int main(int argc, char** argv) {
   opterr = 0;
   for (int choice; (choice = getopt_long(argc, argv, "o:h", long_options, nullptr)) != -1;) {
     switch (choice) {
-      case 'o': request.folder = optarg; break;
-      case from: request.artwork = optarg; break;
-      case fill: request.fit = bbsad::Fit::fill; fit_given = true; break;
-      case dither: request.dither = true; fit_given = true; break;
-      case board: request.given.board = optarg; break;
-      case phone: request.given.phone = optarg; break;
-      case pitch: request.given.pitch = optarg; break;
-      case description: request.description = optarg; break;
-      case dos_name: request.dos_name = optarg; break;
-      case prebuilt: request.prebuilt = optarg; break;
-      case dos_template: request.dos_template = optarg; break;
-      case bbsad_program: request.bbsad = optarg; break;
+      case 'o':
+        request.folder = optarg;
+        break;
+      case from:
+        request.artwork = optarg;
+        break;
+      case fill:
+        request.fit = bbsad::Fit::fill;
+        fit_given = true;
+        break;
+      case dither:
+        request.dither = true;
+        fit_given = true;
+        break;
+      case board:
+        request.given.board = optarg;
+        break;
+      case phone:
+        request.given.phone = optarg;
+        break;
+      case pitch:
+        request.given.pitch = optarg;
+        break;
+      case description:
+        request.description = optarg;
+        break;
+      case dos_name:
+        request.dos_name = optarg;
+        break;
+      case prebuilt:
+        request.prebuilt = optarg;
+        break;
+      case dos_template:
+        request.dos_template = optarg;
+        break;
+      case bbsad_program:
+        request.bbsad = optarg;
+        break;
       case 'h':
-      case help: std::fputs(usage, stdout); return 0;
+      case help:
+        std::fputs(usage, stdout);
+        return 0;
       case version:
-        std::printf("bbsad-make-pack (bbsad) %s\n"
-                    "GPL-3: it uses libimagequant, which is GPL-3 (bbsad itself is MIT).\n",
-                    BBSAD_VERSION);
+        std::printf(
+            "bbsad-make-pack (bbsad) %s\n"
+            "GPL-3: it uses libimagequant, which is GPL-3 (bbsad itself is MIT).\n",
+            BBSAD_VERSION);
         return 0;
       default:
         return usage_error(optopt != 0 && optopt < 256 ? "unknown option"

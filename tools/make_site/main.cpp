@@ -68,18 +68,34 @@ int parse(int argc, char** argv, Options& options) {
   };
   for (int choice; (choice = getopt_long(argc, argv, "o:h", long_options, nullptr)) != -1;) {
     switch (choice) {
-      case 'o': options.folder = optarg; break;
-      case description: options.description = optarg; break;
-      case board: options.board.board = optarg; break;
-      case phone: options.board.phone = optarg; break;
-      case pitch: options.board.pitch = optarg; break;
-      case prebuilt: options.prebuilt = optarg; break;
+      case 'o':
+        options.folder = optarg;
+        break;
+      case description:
+        options.description = optarg;
+        break;
+      case board:
+        options.board.board = optarg;
+        break;
+      case phone:
+        options.board.phone = optarg;
+        break;
+      case pitch:
+        options.board.pitch = optarg;
+        break;
+      case prebuilt:
+        options.prebuilt = optarg;
+        break;
       case 'h':
-      case help: std::fputs(usage, stdout); return -1;
+      case help:
+        std::fputs(usage, stdout);
+        return -1;
       case version:
         std::printf("bbsad-make-site (bbsad) %s\nMIT licence: see LICENSE.\n", BBSAD_VERSION);
         return -1;
-      default: std::fputs(usage, stderr); return 2;
+      default:
+        std::fputs(usage, stderr);
+        return 2;
     }
   }
   if (optind + 1 != argc || options.folder.empty()) {
