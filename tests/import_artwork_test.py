@@ -7,6 +7,7 @@ would take the machine's memory, or is in another format, is refused
 before it is decoded."""
 
 import argparse
+import base64
 import os
 import struct
 import subprocess
@@ -126,6 +127,18 @@ def untrusted_artwork(work):
     svg = os.path.join(work, "drawing.png")
     with open(svg, "w") as out:
         out.write('<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64"/>')
+    # A 6x4 GIF with a frame reaching 49833x11969 pixels, and a BMP whose pixels
+    # would start 3.9 GB in: GdkPixbuf would take that memory before it
+    # looked further (both found by the fuzz target).
+    frames = os.path.join(work, "frames.gif")
+    with open(frames, "wb") as out:
+        out.write(base64.b64decode(
+            "R0lGODlhBgAEAPEAAP8AAKoAVVUAqgAA/////////////////////wQAAAIHAFVVAKoAAP8h+QQAAAAAACwAAIQf"
+            "qcI9DwsAOw=="))
+    far = os.path.join(work, "far.bmp")
+    with open(far, "wb") as out:
+        out.write(b"BM" + struct.pack("<IHHI", 70, 0, 0, 0xE8E80036) +
+                  struct.pack("<IiiHHII", 40, 4, 4, 1, 24, 0, 16) + bytes(16 + 16))
     huge = os.path.join(work, "huge.png")
     with open(huge, "wb") as out:
         out.write(b"\x89PNG\r\n\x1a\n")
@@ -150,6 +163,8 @@ def untrusted_artwork(work):
             (square, "16000x16000 pixels (256.0 megapixels), which would take 977 MiB"),
             (progressive, "2900x2900 pixels (8.4 megapixels), which would take 72 MiB"),
             (svg, "not a PNG, JPEG, GIF or BMP image"),
+            (frames, "has frames of up to 49833x11969 pixels"),
+            (far, "puts the pixels at byte 3907518518, past the file's end"),
             (huge, "is larger than 64 MiB")):
         status, errors, peak = run_measured(args.generator, "--from", source, out)
         name = os.path.basename(source)

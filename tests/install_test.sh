@@ -26,6 +26,20 @@ if [ -x "$build/tools/make_picture/bbsad-make-picture" ]; then
 fi
 [ -f "$share/doc/bbsad/LICENSE" ] || fail "no LICENSE in share/doc/bbsad"
 
+# Every installed tool answers --help and --version, and has its man page
+# made from them: its options and its licence.
+for tool in bbsad-check-picture bbsad-make-dos-exe bbsad-make-picture; do
+  [ -x "$stage/bin/$tool" ] || continue
+  licence="MIT License"
+  [ $tool = bbsad-make-picture ] && licence="GNU General Public License"
+  "$stage/bin/$tool" --help | grep -q "^Usage: $tool" || fail "$tool --help shows no usage"
+  "$stage/bin/$tool" --version | grep -q "$licence" || fail "$tool --version names no licence"
+  page=$(MANWIDTH=80 man -l "$share/man/man1/$tool.1" 2> /dev/null | tr -s " ")
+  for text in "SYNOPSIS" "--help" "--version" "$licence"; do
+    [[ "$page" == *"$text"* ]] || fail "man -l share/man/man1/$tool.1 does not show '$text'"
+  done
+done
+
 # The desktop entry and the icon it names, drawn from the picture: the
 # ground around the emblem transparent, the emblem opaque.
 desktop-file-validate "$share/applications/bbsad.desktop" || fail "the desktop entry is not valid"

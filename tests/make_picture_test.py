@@ -138,7 +138,7 @@ def main():
         if unwritable.returncode != 1 or "cannot write" not in unwritable.stderr:
             failures.append(f"an unwritable output: exit {unwritable.returncode}")
         usage = subprocess.run([args.generator], capture_output=True, text=True)
-        if usage.returncode != 2 or "usage:" not in usage.stderr:
+        if usage.returncode != 2 or "Usage:" not in usage.stderr:
             failures.append(f"no arguments: exit {usage.returncode}")
 
     for failure in failures:

@@ -103,8 +103,8 @@ expect_refusal 1 "the board's name has a control character" \
   "$work/o6" "$ad/night.png" -o "$work/o6" --prebuilt "$prebuilt" --board $'Two\nLines'
 expect_refusal 1 "the board's name is not UTF-8 text" \
   "$work/o7" "$ad/night.png" -o "$work/o7" --prebuilt "$prebuilt" --board $'Caf\xe9'
-expect_refusal 2 "usage: bbsad-make-site" "$work/o8" "$ad/night.png" -o "$work/o8" --frobnicate
-expect_refusal 2 "usage: bbsad-make-site" "$work/o9" "$ad/night.png"
+expect_refusal 2 "Usage: bbsad-make-site" "$work/o8" "$ad/night.png" -o "$work/o8" --frobnicate
+expect_refusal 2 "Usage: bbsad-make-site" "$work/o9" "$ad/night.png"
 cp -r "$prebuilt" "$work/no-blank" && sed -i 's/@AD_LINE@//' "$work/no-blank/index.html.in"
 expect_refusal 1 "the page's template has no @AD_LINE@" \
   "$work/o10" "$ad/night.png" -o "$work/o10" --prebuilt "$work/no-blank"

@@ -11,6 +11,23 @@ bool starts_with(const std::uint8_t* bytes, std::size_t size, const char* magic,
   return size >= length && std::memcmp(bytes, magic, length) == 0;
 }
 
+// Past a run of GIF data sub-blocks (a length byte, that many bytes, until
+// a length of 0); 0 when they run past the end.
+std::size_t skip_sub_blocks(const std::uint8_t* bytes, std::size_t size, std::size_t at) {
+  while (at < size) {
+    const std::size_t length = bytes[at];
+    ++at;
+    if (length == 0) return at;
+    at += length;
+  }
+  return 0;
+}
+
+// The size of the colour table that a GIF flags byte announces.
+std::size_t colour_table_bytes(std::uint8_t flags) {
+  return (flags & 0x80U) != 0 ? std::size_t{3} << ((flags & 0x07U) + 1U) : 0;
+}
+
 }  // namespace
 
 ArtworkFormat artwork_format_of(const std::uint8_t* bytes, std::size_t size) {
@@ -81,6 +98,51 @@ JpegFrame jpeg_frame(const std::uint8_t* bytes, std::size_t size) {
     at += 2 + length;
   }
   return frame;
+}
+
+std::string bmp_header_problem(const std::uint8_t* bytes, std::size_t size) {
+  constexpr std::size_t file_header = 14;
+  if (size < file_header + 4) return "its BMP header is cut short";
+  const auto little_endian = [&](std::size_t at) {
+    return std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8U |
+           std::uint32_t{bytes[at + 2]} << 16U | std::uint32_t{bytes[at + 3]} << 24U;
+  };
+  const std::uint32_t pixels_start = little_endian(10);
+  const std::uint32_t info_header = little_endian(file_header);
+  if (info_header > size - file_header) return "its BMP header is longer than the file";
+  if (pixels_start > size) {
+    return "its BMP header puts the pixels at byte " + std::to_string(pixels_start) +
+           ", past the file's end";
+  }
+  return {};
+}
+
+GifFrames gif_frames(const std::uint8_t* bytes, std::size_t size) {
+  GifFrames frames;
+  constexpr std::size_t screen_descriptor_end = 13;  // header 6, logical screen 7
+  if (size < screen_descriptor_end) return frames;
+  std::size_t at = screen_descriptor_end + colour_table_bytes(bytes[10]);
+  while (at > 0 && at < size) {
+    if (bytes[at] == 0x21) {  // an extension: its label, then sub-blocks
+      at = at + 2 <= size ? skip_sub_blocks(bytes, size, at + 2) : 0;
+    } else if (bytes[at] == 0x2C) {  // an image: descriptor, colour table, code size, data
+      constexpr std::size_t descriptor = 10;
+      if (at + descriptor > size) return frames;
+      const auto word = [&](std::size_t offset) {
+        return bytes[at + offset] | bytes[at + offset + 1] << 8;
+      };
+      // Where the frame ends on the screen, which is at least its size.
+      frames.widest = std::max(frames.widest, word(1) + word(5));
+      frames.tallest = std::max(frames.tallest, word(3) + word(7));
+      at += descriptor + colour_table_bytes(bytes[at + 9]);
+      at = at + 1 <= size ? skip_sub_blocks(bytes, size, at + 1) : 0;
+    } else if (bytes[at] == 0x3B) {  // the trailer
+      return frames;
+    } else {  // a stray byte, which the loader skips too
+      ++at;
+    }
+  }
+  return frames;
 }
 
 }  // namespace bbsad

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace bbsad {
 
@@ -28,5 +29,21 @@ struct JpegFrame {
   double samples_per_pixel = 0;  // 3 in full colour, 1.5 with halved chroma, 1 in grey
 };
 JpegFrame jpeg_frame(const std::uint8_t* bytes, std::size_t size);
+
+// How far right and down a GIF's frames reach: GdkPixbuf announces the
+// logical screen's size, but allocates each frame at the size its own
+// descriptor gives, which may be far larger. Stray bytes between blocks are
+// skipped, as the loader skips them; frames past a block cut short are not
+// counted.
+struct GifFrames {
+  int widest = 0;
+  int tallest = 0;
+};
+GifFrames gif_frames(const std::uint8_t* bytes, std::size_t size);
+
+// What is wrong with a BMP's headers that GdkPixbuf would act on before
+// it checks them (it holds everything up to where the pixels start, so a
+// start far past the file's end takes as much memory), or empty.
+std::string bmp_header_problem(const std::uint8_t* bytes, std::size_t size);
 
 }  // namespace bbsad

@@ -49,9 +49,9 @@ std::string megabytes(double mebibytes) {
   return text;
 }
 
-std::string size_refusal(const Decoding& decoding, int width, int height) {
+std::string size_refusal(const Decoding& decoding, int width, int height, const char* is = " is ") {
   const std::string size =
-      decoding.name + " is " + std::to_string(width) + "x" + std::to_string(height) + " pixels";
+      decoding.name + is + std::to_string(width) + "x" + std::to_string(height) + " pixels";
   if (width > ArtworkLimits::side || height > ArtworkLimits::side) {
     return size + ": artwork may be at most " + std::to_string(ArtworkLimits::side) +
            " pixels a side; scale it down first";
@@ -183,6 +183,18 @@ FittedArtwork fit_artwork_bytes(const std::uint8_t* bytes, std::size_t size,
     const JpegFrame frame = jpeg_frame(bytes, size);
     if (frame.found)
       decoding.bytes_per_pixel = frame.progressive ? 2 * frame.samples_per_pixel + 3 : 0;
+  }
+  if (decoding.format == ArtworkFormat::bmp) {
+    if (const std::string problem = bmp_header_problem(bytes, size); !problem.empty()) {
+      fitted.error = "cannot read " + name + ": " + problem;
+      return fitted;
+    }
+  }
+  if (decoding.format == ArtworkFormat::gif) {
+    // Its frames held to the limits, as if the widest were the tallest.
+    const GifFrames frames = gif_frames(bytes, size);
+    fitted.error = size_refusal(decoding, frames.widest, frames.tallest, " has frames of up to ");
+    if (!fitted.error.empty()) return fitted;
   }
   const Pixbuf loaded = decode(bytes, size, decoding, fitted.error);
   if (!loaded) return fitted;

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "adkit/data/installed_data.h"
+#include "adkit/install/installed_data.h"
 #include "adkit/description/ad_description.h"
 #include "adkit/drawing/advertisement.h"
 #include "adkit/import/own_colours.h"

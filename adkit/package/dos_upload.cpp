@@ -4,7 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
-#include "adkit/data/installed_data.h"
+#include "adkit/install/installed_data.h"
 #include "adkit/dos_exe/dos_ad.h"
 #include "adkit/dos_exe/payload_builder.h"
 #include "platform/files/whole_file.h"

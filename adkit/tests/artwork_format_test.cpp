@@ -96,3 +96,42 @@ TEST(JpegFrame, IsNotFoundInDamagedHeaders) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GifFrames, ReachAsFarAsTheFurthestFrame) {
+  // A 6x4 screen, no colour table, then: a comment extension, a stray byte,
+  // a 2x2 frame at (1,1), a 300x9 frame at (10,0) with a local table, the
+  // trailer, and a frame after it that is never read.
+  std::vector<std::uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 6, 0, 4, 0, 0x00, 0, 0};
+  gif.insert(gif.end(), {0x21, 0xFE, 2, 'h', 'i', 0, 0x7F});
+  gif.insert(gif.end(), {0x2C, 1, 0, 1, 0, 2, 0, 2, 0, 0x00, 2, 1, 0x44, 0});
+  gif.insert(gif.end(), {0x2C, 10, 0, 0, 0, 0x2C, 1, 9, 0, 0x80, 1, 2, 3, 4, 5, 6, 2, 0});
+  gif.insert(gif.end(), {0x3B, 0x2C, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0});
+  const bbsad::GifFrames frames = bbsad::gif_frames(gif.data(), gif.size());
+  EXPECT_EQ(frames.widest, 310);
+  EXPECT_EQ(frames.tallest, 9);
+  // Cut inside the second frame's data: only the first counts.
+  const bbsad::GifFrames cut = bbsad::gif_frames(gif.data(), 20 + 14 + 4);
+  EXPECT_EQ(cut.widest, 3);
+  EXPECT_EQ(cut.tallest, 3);
+}
+
+TEST(BmpHeader, PixelsStartWithinTheFile) {
+  std::vector<std::uint8_t> bmp(70, 0);
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  bmp[10] = 54;  // the pixels start after both headers
+  bmp[14] = 40;  // the usual info header
+  EXPECT_EQ(bbsad::bmp_header_problem(bmp.data(), bmp.size()), "");
+  bmp[10] = 71;
+  EXPECT_NE(bbsad::bmp_header_problem(bmp.data(), bmp.size()).find("byte 71, past the file's end"),
+            std::string::npos);
+  bmp[10] = 54;
+  bmp[17] = 0x10;  // an info header of 256 MiB
+  EXPECT_NE(bbsad::bmp_header_problem(bmp.data(), bmp.size()).find("longer than the file"),
+            std::string::npos);
+  EXPECT_NE(bbsad::bmp_header_problem(bmp.data(), 17).find("cut short"), std::string::npos);
+}
+
+}  // namespace

@@ -1,6 +1,6 @@
 // Where a tool looks for what is installed with bbsad, for each place the
 // program may lie.
-#include "adkit/data/installed_data.h"
+#include "adkit/install/installed_data.h"
 
 #include <gtest/gtest.h>
 

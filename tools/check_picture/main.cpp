@@ -5,13 +5,14 @@
 #include <memory>
 #include <string>
 
+#include "adkit/install/tool_version.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/picture_file.h"
 
 namespace {
 
 constexpr const char* usage =
-    "usage: bbsad-check-picture FILE.png\n"
+    "Usage: bbsad-check-picture FILE.png\n"
     "       bbsad-check-picture --emit-cpp OUT.cpp FILE.png\n"
     "\n"
     "Checks that FILE.png can be the show's picture: a 640x480 8-bit indexed PNG\n"
@@ -19,7 +20,13 @@ constexpr const char* usage =
     "are the picture's own) and whose pixels from row 409, column 384 on are all\n"
     "index 0. Pixels in the last four bytes of a 64 KiB bank are reported as\n"
     "warnings: they never show.\n"
-    "With --emit-cpp, also writes the picture as C++ source for the build.\n";
+    "\n"
+    "  --emit-cpp OUT.cpp  also write the picture as C++ source, for the build\n"
+    "  -h, --help          print this help and exit\n"
+    "  --version           print the version and the licence, and exit\n"
+    "\n"
+    "Exit status: 0 for a usable picture, 1 for one that is not, 2 for a wrong\n"
+    "command line.\n";
 
 // The definitions of built_in_picture and built_in_colour_table. Each piece
 // stops at its last nonzero byte; the rest is zero-initialised.
@@ -57,8 +64,12 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--help" || argument == "-h") {
-      std::fputs(usage, stdout);
-      return 0;
+      return bbsad::print_tool_text("bbsad-check-picture", usage);
+    }
+    if (argument == "--version") {
+      return bbsad::print_tool_text(
+          "bbsad-check-picture",
+          bbsad::tool_version_text("bbsad-check-picture", bbsad::ToolLicence::mit));
     }
     if (argument == "--emit-cpp" && i + 1 < argc) {
       cpp_path = argv[++i];

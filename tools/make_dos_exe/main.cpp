@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "adkit/install/tool_version.h"
 #include "adkit/package/ad_package.h"
 #include "adkit/package/board_lookup.h"
 #include "adkit/package/dos_upload.h"
@@ -23,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* usage =
-    "usage: bbsad-make-dos-exe PICTURE.png -o AD.EXE [--zip AD.ZIP]\n"
+    "Usage: bbsad-make-dos-exe PICTURE.png -o AD.EXE [--zip AD.ZIP]\n"
     "           [--description AD.TXT] [--board NAME] [--phone NUMBER] [--pitch TEXT]\n"
     "           [--template TEMPLATE.EXE]\n"
     "\n"
@@ -38,7 +39,12 @@ constexpr const char* usage =
     "                        the board's name, number and one-line pitch, instead of\n"
     "                        or over what the description says\n"
     "  --template FILE       the program's template (by default the\n"
-    "                        bbsad-dos-template.exe installed with this program)\n";
+    "                        bbsad-dos-template.exe installed with this program)\n"
+    "  -h, --help            print this help and exit\n"
+    "  --version             print the version and the licence, and exit\n"
+    "\n"
+    "Exit status: 0 when the program (and the ZIP) were written, 1 when they could\n"
+    "not be (nothing is left half written), 2 for a wrong command line.\n";
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "bbsad-make-dos-exe: %s\n", message.c_str());
@@ -82,7 +88,7 @@ std::string package_texts(const Options& options, std::string& exe_name,
 
 int main(int argc, char** argv) {
   Options options;
-  enum { zip = 256, description, board, phone, pitch, template_file, help };
+  enum { zip = 256, description, board, phone, pitch, template_file, help, version };
   const option long_options[] = {
       {"zip", required_argument, nullptr, zip},
       {"description", required_argument, nullptr, description},
@@ -91,6 +97,7 @@ int main(int argc, char** argv) {
       {"pitch", required_argument, nullptr, pitch},
       {"template", required_argument, nullptr, template_file},
       {"help", no_argument, nullptr, help},
+      {"version", no_argument, nullptr, version},
       {nullptr, 0, nullptr, 0},
   };
   for (int choice; (choice = getopt_long(argc, argv, "o:h", long_options, nullptr)) != -1;) {
@@ -118,8 +125,11 @@ int main(int argc, char** argv) {
         break;
       case 'h':
       case help:
-        std::fputs(usage, stdout);
-        return 0;
+        return bbsad::print_tool_text("bbsad-make-dos-exe", usage);
+      case version:
+        return bbsad::print_tool_text(
+            "bbsad-make-dos-exe",
+            bbsad::tool_version_text("bbsad-make-dos-exe", bbsad::ToolLicence::mit));
       default:
         std::fputs(usage, stderr);
         return 2;

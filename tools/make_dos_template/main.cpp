@@ -12,9 +12,22 @@
 
 #include "adkit/dos_exe/elf_symbols.h"
 #include "adkit/dos_exe/mz_header.h"
+#include "adkit/install/tool_version.h"
 #include "platform/files/atomic_file.h"
 
 namespace {
+
+constexpr const char* usage =
+    "Usage: bbsad-make-dos-template LINKED.elf IMAGE.bin TEMPLATE.exe\n"
+    "\n"
+    "Puts an MZ header in front of IMAGE.bin, the flat binary objcopy made from\n"
+    "LINKED.elf, the DOS program linked by the build: the template, a DOS\n"
+    "program with no picture, that bbsad-make-dos-exe puts a picture in front of.\n"
+    "The entry, the stack and the memory image's end are LINKED.elf's symbols\n"
+    "_start, __stack_top and __image_end.\n"
+    "\n"
+    "  -h, --help  print this help and exit\n"
+    "  --version   print the version and the licence, and exit\n";
 
 bool read_file(const char* path, std::vector<std::uint8_t>& bytes) {
   std::ifstream stream(path, std::ios::binary);
@@ -33,8 +46,17 @@ int fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::string first = argc > 1 ? argv[1] : "";
+  if (first == "--help" || first == "-h") {
+    return bbsad::print_tool_text("bbsad-make-dos-template", usage);
+  }
+  if (first == "--version") {
+    return bbsad::print_tool_text(
+        "bbsad-make-dos-template",
+        bbsad::tool_version_text("bbsad-make-dos-template", bbsad::ToolLicence::mit));
+  }
   if (argc != 4) {
-    std::fprintf(stderr, "usage: bbsad-make-dos-template LINKED.elf IMAGE.bin TEMPLATE.exe\n");
+    std::fputs(usage, stderr);
     return 2;
   }
   std::vector<std::uint8_t> elf;

@@ -6,18 +6,31 @@
 #include <string>
 #include <string_view>
 
+#include "adkit/install/tool_version.h"
 #include "adkit/picture/icon_file.h"
 #include "platform/files/picture_file.h"
 
 namespace {
 
 constexpr const char* usage =
-    "usage: bbsad-make-icon PICTURE.png SIZE ICON.png\n"
-    "Draws the emblem of the show's picture as a SIZE x SIZE icon (16 to 512).\n";
+    "Usage: bbsad-make-icon PICTURE.png SIZE ICON.png\n"
+    "\n"
+    "Draws the emblem of the show's picture as a SIZE x SIZE icon (16 to 512), a\n"
+    "PNG whose ground around the emblem is transparent: the build's step to the\n"
+    "desktop's and the web page's icons.\n"
+    "\n"
+    "  -h, --help  print this help and exit\n"
+    "  --version   print the version and the licence, and exit\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::string_view first = argc > 1 ? argv[1] : "";
+  if (first == "--help" || first == "-h") return bbsad::print_tool_text("bbsad-make-icon", usage);
+  if (first == "--version") {
+    return bbsad::print_tool_text(
+        "bbsad-make-icon", bbsad::tool_version_text("bbsad-make-icon", bbsad::ToolLicence::mit));
+  }
   if (argc != 4) {
     std::fputs(usage, stderr);
     return 2;

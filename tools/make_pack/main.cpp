@@ -9,12 +9,13 @@
 #include <cstdio>
 #include <string>
 
+#include "adkit/install/tool_version.h"
 #include "adkit/pack/ad_pack.h"
 
 namespace {
 
 constexpr const char* usage =
-    "usage: bbsad-make-pack DESCRIPTION.txt -o DIR [--board NAME] [--phone NUMBER]\n"
+    "Usage: bbsad-make-pack DESCRIPTION.txt -o DIR [--board NAME] [--phone NUMBER]\n"
     "           [--pitch TEXT] [--dos-name NAME]\n"
     "  or:  bbsad-make-pack --from ARTWORK [--fill] [--dither] --board NAME\n"
     "           --phone NUMBER --pitch TEXT -o DIR [--dos-name NAME]\n"
@@ -40,7 +41,10 @@ constexpr const char* usage =
     "                        bbsad program to use, instead of those installed with\n"
     "                        this one\n"
     "  -h, --help            print this help and exit\n"
-    "  --version             print the version and the licence, and exit\n";
+    "  --version             print the version and the licence, and exit\n"
+    "\n"
+    "Exit status: 0 when the pack was written, 1 when it could not be (nothing is\n"
+    "left half written), 2 for a wrong command line.\n";
 
 int usage_error(const char* message) {
   std::fprintf(stderr, "bbsad-make-pack: %s\n%s", message, usage);
@@ -126,14 +130,11 @@ int main(int argc, char** argv) {
         break;
       case 'h':
       case help:
-        std::fputs(usage, stdout);
-        return 0;
+        return bbsad::print_tool_text("bbsad-make-pack", usage);
       case version:
-        std::printf(
-            "bbsad-make-pack (bbsad) %s\n"
-            "GPL-3: it uses libimagequant, which is GPL-3 (bbsad itself is MIT).\n",
-            BBSAD_VERSION);
-        return 0;
+        return bbsad::print_tool_text(
+            "bbsad-make-pack",
+            bbsad::tool_version_text("bbsad-make-pack", bbsad::ToolLicence::gpl3));
       default:
         return usage_error(optopt != 0 && optopt < 256 ? "unknown option"
                            : optopt != 0               ? "an option lacks its value"

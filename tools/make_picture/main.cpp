@@ -18,6 +18,7 @@
 #include "adkit/drawing/advertisement.h"
 #include "adkit/import/fitted_artwork.h"
 #include "adkit/import/own_colours.h"
+#include "adkit/install/tool_version.h"
 #include "artwork/colour_table.h"
 #include "platform/emulated/emulated_adapter.h"
 #include "platform/files/picture_png.h"
@@ -25,18 +26,30 @@
 namespace {
 
 constexpr const char* usage =
-    "usage: bbsad-make-picture DESCRIPTION OUTPUT.png\n"
+    "Usage: bbsad-make-picture DESCRIPTION OUTPUT.png\n"
     "       bbsad-make-picture --from ARTWORK [--fill] [--dither] OUTPUT.png\n"
     "\n"
     "Draws the advertisement that DESCRIPTION describes (see assets/ad.txt) and\n"
     "writes it as a 640x480 8-bit indexed PNG in the show's colours.\n"
     "\n"
-    "With --from, converts ARTWORK (PNG, JPEG, GIF, BMP, any size) instead: it is\n"
+    "With --from, converts ARTWORK (a PNG, JPEG, GIF or BMP) instead: it is\n"
     "scaled to fit above the fire (640x409, black around it), up to 64 colours of\n"
     "its own are chosen for palette entries 192 to 255, and every pixel becomes\n"
     "the nearest of those and of the fire's colours.\n"
-    "  --fill     cover the whole area, cropping what overhangs\n"
-    "  --dither   mix neighbouring pixels for the in-between shades (photos)\n";
+    "\n"
+    "ARTWORK is told by its first bytes, not its name. It may be at most 16384\n"
+    "pixels a side and a 64 MiB file; a PNG, GIF or BMP at most 4096x4096 pixels\n"
+    "(64 MiB decoded), a progressive JPEG as much as fits the same 64 MiB. A\n"
+    "sequential JPEG, a camera's photo, is decoded at a reduced size.\n"
+    "\n"
+    "  --from ARTWORK  the artwork to convert\n"
+    "  --fill          cover the whole area, cropping what overhangs\n"
+    "  --dither        mix neighbouring pixels for the in-between shades (photos)\n"
+    "  -h, --help      print this help and exit\n"
+    "  --version       print the version and the licence, and exit\n"
+    "\n"
+    "Exit status: 0 when the picture was written, 1 when the description or the\n"
+    "artwork cannot make one (nothing is written), 2 for a wrong command line.\n";
 
 // Reads a whole file; on failure says why in error.
 std::string read_text(const std::string& path, std::string& error) {
@@ -135,13 +148,11 @@ void release_font_caches() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  enum : int { from = 256, fill, dither };
+  enum : int { from = 256, fill, dither, version };
   const option options[] = {
-      {"from", required_argument, nullptr, from},
-      {"fill", no_argument, nullptr, fill},
-      {"dither", no_argument, nullptr, dither},
-      {"help", no_argument, nullptr, 'h'},
-      {nullptr, 0, nullptr, 0},
+      {"from", required_argument, nullptr, from}, {"fill", no_argument, nullptr, fill},
+      {"dither", no_argument, nullptr, dither},   {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, version}, {nullptr, 0, nullptr, 0},
   };
   std::string artwork_path;
   bbsad::Fit fit = bbsad::Fit::whole;
@@ -151,8 +162,11 @@ int main(int argc, char** argv) {
   for (int choice = 0; (choice = getopt_long(argc, argv, "+h", options, nullptr)) != -1;) {
     switch (choice) {
       case 'h':
-        std::fputs(usage, stdout);
-        return 0;
+        return bbsad::print_tool_text("bbsad-make-picture", usage);
+      case version:
+        return bbsad::print_tool_text(
+            "bbsad-make-picture",
+            bbsad::tool_version_text("bbsad-make-picture", bbsad::ToolLicence::gpl3));
       case from:
         artwork_path = optarg;
         break;

@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "adkit/data/installed_data.h"
+#include "adkit/install/installed_data.h"
+#include "adkit/install/tool_version.h"
 #include "adkit/package/board_lookup.h"
 #include "adkit/site/web_site.h"
 #include "platform/files/output_folder.h"
@@ -21,7 +22,7 @@
 namespace {
 
 constexpr const char* usage =
-    "usage: bbsad-make-site PICTURE.png -o DIR [--description AD.TXT]\n"
+    "Usage: bbsad-make-site PICTURE.png -o DIR [--description AD.TXT]\n"
     "           [--board NAME] [--phone NUMBER] [--pitch TEXT] [--prebuilt SITE]\n"
     "\n"
     "Writes a web site that shows PICTURE.png (checked as bbsad-check-picture\n"
@@ -38,7 +39,10 @@ constexpr const char* usage =
     "  --prebuilt SITE       the prebuilt site (by default the one installed with\n"
     "                        this program, share/bbsad/site)\n"
     "  -h, --help            print this help and exit\n"
-    "  --version             print the version and the licence, and exit\n";
+    "  --version             print the version and the licence, and exit\n"
+    "\n"
+    "Exit status: 0 when the site was written, 1 when it could not be (nothing is\n"
+    "left half written), 2 for a wrong command line.\n";
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "bbsad-make-site: %s\n", message.c_str());
@@ -53,7 +57,10 @@ struct Options {
   bbsad::dos::BoardText board;
 };
 
-// 0 to go on; else the exit status, after the help or the usage.
+// What parse() returns to go on; anything else is the status to exit with,
+// after the help, the version or the usage.
+constexpr int go_on = -1;
+
 int parse(int argc, char** argv, Options& options) {
   enum { description = 256, board, phone, pitch, prebuilt, help, version };
   const option long_options[] = {
@@ -88,11 +95,11 @@ int parse(int argc, char** argv, Options& options) {
         break;
       case 'h':
       case help:
-        std::fputs(usage, stdout);
-        return -1;
+        return bbsad::print_tool_text("bbsad-make-site", usage);
       case version:
-        std::printf("bbsad-make-site (bbsad) %s\nMIT licence: see LICENSE.\n", BBSAD_VERSION);
-        return -1;
+        return bbsad::print_tool_text(
+            "bbsad-make-site",
+            bbsad::tool_version_text("bbsad-make-site", bbsad::ToolLicence::mit));
       default:
         std::fputs(usage, stderr);
         return 2;
@@ -103,14 +110,14 @@ int parse(int argc, char** argv, Options& options) {
     return 2;
   }
   options.picture = argv[optind];
-  return 0;
+  return go_on;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
-  if (const int status = parse(argc, argv, options); status != 0) return status < 0 ? 0 : status;
+  if (const int status = parse(argc, argv, options); status != go_on) return status;
 
   auto picture = std::make_unique<bbsad::Picture>();
   bbsad::ColourTable colours{};

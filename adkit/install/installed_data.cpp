@@ -1,4 +1,4 @@
-#include "adkit/data/installed_data.h"
+#include "adkit/install/installed_data.h"
 
 namespace bbsad {
 namespace fs = std::filesystem;
