@@ -7,10 +7,10 @@
 #include <sstream>
 #include <vector>
 
-#include "adkit/install/installed_data.h"
 #include "adkit/description/ad_description.h"
 #include "adkit/drawing/advertisement.h"
 #include "adkit/import/own_colours.h"
+#include "adkit/install/installed_data.h"
 #include "adkit/pack/program_run.h"
 #include "adkit/package/board_lookup.h"
 #include "adkit/package/dos_upload.h"

@@ -4,9 +4,9 @@
 #include <cctype>
 #include <filesystem>
 
-#include "adkit/install/installed_data.h"
 #include "adkit/dos_exe/dos_ad.h"
 #include "adkit/dos_exe/payload_builder.h"
+#include "adkit/install/installed_data.h"
 #include "platform/files/whole_file.h"
 
 namespace bbsad::dos {
