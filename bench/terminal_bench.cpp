@@ -6,8 +6,8 @@
 // the palette as it is and no dithering, against our own sixel encoder.
 #include <benchmark/benchmark.h>
 #include <sixel.h>
-#include <time.h>
 
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -129,7 +129,8 @@ void sixel_band_libsixel(benchmark::State& state) {
   Show show;
   const auto rgb = show.card.palette_rgb();
   std::vector<unsigned char> palette(rgb.begin(), rgb.end());
-  std::vector<unsigned char> band(show.card.memory() + 408 * 640, show.card.memory() + 480 * 640);
+  const std::uint8_t* screen = show.card.memory();
+  std::vector<unsigned char> band(screen + std::size_t{408} * 640, screen + std::size_t{480} * 640);
   std::string out;
   sixel_dither_t* dither = nullptr;
   sixel_output_t* output = nullptr;

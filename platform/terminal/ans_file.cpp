@@ -46,7 +46,10 @@ std::size_t sequence_length(const std::string& text, std::size_t i) {
 
 std::string cp437_from_utf8(const std::string& text) {
   iconv_t convert = iconv_open("CP437", "UTF-8");
-  if (convert == reinterpret_cast<iconv_t>(-1)) return std::string(text.size(), '?');
+  // iconv_open's failure value is (iconv_t)-1.
+  if (convert == reinterpret_cast<iconv_t>(-1)) {  // NOLINT(performance-no-int-to-ptr)
+    return std::string(text.size(), '?');          // NOLINT(modernize-return-braced-init-list)
+  }
   std::string result;
   std::size_t i = 0;
   while (i < text.size()) {

@@ -38,13 +38,15 @@ BandCells::BandCells(const CellLayout& layout, const CellPalette& palette)
   std::vector<std::uint64_t> samples(static_cast<std::size_t>(halves * layout_.columns), 0);
   for (const int half : half_line_) {
     for (const int column : column_of_sample) {
-      ++samples[static_cast<std::size_t>(half * layout_.columns + column)];
+      ++samples[cell_index(half, column, layout_.columns)];
     }
   }
   // Means by a multiplication: a division per channel and half-cell would cost more
   // than the sums themselves.
   for (const std::uint64_t count : samples) {
-    reciprocals_.push_back(((std::uint64_t{1} << 32) + count - 1) / count);
+    // Every half-cell is at least two pixels each way, so it has a sample.
+    const std::uint64_t taken = std::max<std::uint64_t>(count, 1);
+    reciprocals_.push_back(((std::uint64_t{1} << 32) + taken - 1) / taken);
   }
   sums_.assign(samples.size(), 0);
 }
@@ -82,14 +84,14 @@ void BandCells::update(const EmulatedAdapter& card, CellGrid& grid) {
     const std::uint64_t sum = sums_[half];
     const std::uint64_t reciprocal = reciprocals_[half];
     const auto channel = [reciprocal](std::uint64_t total) {
-      return static_cast<std::uint8_t>((total * reciprocal) >> 32);
+      // Rounded to the nearest level.
+      return static_cast<std::uint8_t>((total * reciprocal + (std::uint64_t{1} << 31)) >> 32);
     };
     return Rgb{channel(sum >> (2 * field_bits)), channel((sum >> field_bits) & field_mask),
                channel(sum & field_mask)};
   };
   for (int line = layout_.band_line; line < layout_.lines; ++line) {
-    const auto top_half =
-        static_cast<std::size_t>(2 * (line - layout_.band_line) * layout_.columns);
+    const auto top_half = cell_index(2 * (line - layout_.band_line), 0, layout_.columns);
     const auto bottom_half = top_half + static_cast<std::size_t>(layout_.columns);
     for (int column = 0; column < layout_.columns; ++column) {
       const auto c = static_cast<std::size_t>(column);

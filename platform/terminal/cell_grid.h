@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -52,15 +53,19 @@ struct CellLayout {
   }
 };
 
+// Where cell (line, column) is in a row-major array of `columns` a line.
+constexpr std::size_t cell_index(int line, int column, int columns) {
+  return static_cast<std::size_t>(line) * static_cast<std::size_t>(columns) +
+         static_cast<std::size_t>(column);
+}
+
 // Cells of the area, line after line.
 struct CellGrid {
   CellLayout layout;
   std::vector<Cell> cells;
-  Cell& at(int line, int column) {
-    return cells[static_cast<std::size_t>(line * layout.columns + column)];
-  }
+  Cell& at(int line, int column) { return cells[cell_index(line, column, layout.columns)]; }
   [[nodiscard]] const Cell& at(int line, int column) const {
-    return cells[static_cast<std::size_t>(line * layout.columns + column)];
+    return cells[cell_index(line, column, layout.columns)];
   }
 };
 

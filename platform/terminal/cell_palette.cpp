@@ -141,7 +141,7 @@ std::vector<Cell> make_pair_table(bool ice_colours) {
       if (best.foreground == best.background) best.symbol = symbols::space;
       if (best.symbol == symbols::space) best.foreground = 0;
       if (best.symbol == symbols::full) best.background = 0;
-      table[static_cast<std::size_t>(top * 16 + bottom)] = best;
+      table[cell_index(top, bottom, 16)] = best;
     }
   }
   return table;

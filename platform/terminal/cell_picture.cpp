@@ -17,7 +17,7 @@ void picture_rgb(Artwork artwork, std::uint8_t* rgb) {
         byte < Picture::piece_pixels ? artwork.picture.pieces[piece][byte] : 0;
     for (std::size_t channel = 0; channel < 3; ++channel) {
       rgb[3 * offset + channel] =
-          EmulatedAdapter::expand_level(artwork.colours.levels[3 * index + channel]);
+          EmulatedAdapter::expand_level(artwork.colours.levels[3 * std::size_t{index} + channel]);
     }
   }
 }

@@ -63,9 +63,7 @@ std::uint8_t cp437_byte(std::uint32_t symbol) {
 }
 
 CellWriter::CellWriter(TerminalKind kind, const CellLayout& layout)
-    : kind_(kind),
-      layout_(layout),
-      shown_(static_cast<std::size_t>(layout.columns * layout.lines)) {}
+    : kind_(kind), layout_(layout), shown_(cell_index(layout.lines, 0, layout.columns)) {}
 
 void CellWriter::write(const CellGrid& grid, std::string& out, int first_changed) {
   if (!known_) {
@@ -81,8 +79,9 @@ void CellWriter::write(const CellGrid& grid, std::string& out, int first_changed
       // A BBS client scrolls at once when the last cell is written.
       if (layout_.is_bottom_right(line, column)) continue;
       const Cell& cell = grid.at(line, column);
-      Cell& shown = shown_[static_cast<std::size_t>(line * layout_.columns + column)];
+      Cell& shown = shown_[cell_index(line, column, layout_.columns)];
       if (known_ && cell == shown) continue;
+      rewrite_gap(grid, line, column, out);
       move_to(layout_.top + line, layout_.left + column, out);
       set_attributes(cell, out);
       put_symbol(cell.symbol, out);
@@ -93,6 +92,27 @@ void CellWriter::write(const CellGrid& grid, std::string& out, int first_changed
     }
   }
   known_ = true;
+}
+
+void CellWriter::rewrite_gap(const CellGrid& grid, int line, int column, std::string& out) {
+  // A CP437 cell is one byte and a jump forward three or four: up to three unchanged
+  // cells are cheaper written again, where they need no change of attributes.
+  constexpr int most_cells = 3;
+  const int row = layout_.top + line;
+  const int from = column_ - layout_.left;
+  if (kind_ != TerminalKind::ansi || row != row_ || from < 0 || column - from < 1 ||
+      column - from > most_cells || !attributes_known_) {
+    return;
+  }
+  for (int c = from; c < column; ++c) {
+    const Cell& cell = grid.at(line, c);
+    if ((shows_foreground(cell.symbol) && cell.foreground != attributes_.foreground) ||
+        (shows_background(cell.symbol) && cell.background != attributes_.background)) {
+      return;
+    }
+  }
+  for (int c = from; c < column; ++c) put_symbol(grid.at(line, c).symbol, out);
+  column_ = layout_.left + column;
 }
 
 void CellWriter::move_to(int row, int column, std::string& out) {
@@ -124,10 +144,13 @@ void CellWriter::set_attributes(const Cell& cell, std::string& out) {
   if (shows_background(cell.symbol)) wanted.background = cell.background;
   if (attributes_known_ && wanted == attributes_) return;
 
-  std::string parameters;
-  const auto add = [&parameters](std::uint32_t value) {
-    if (!parameters.empty()) parameters += ';';
-    append_number(parameters, value);
+  // The parameters go straight into `out`, after "CSI".
+  out += "\x1b[";
+  bool first = true;
+  const auto add = [&out, &first](std::uint32_t value) {
+    if (!first) out += ';';
+    first = false;
+    append_number(out, value);
   };
   if (kind_ == TerminalKind::ansi) {
     // Bold and blink are only turned off by SGR 0, which resets the colours too.
@@ -166,8 +189,6 @@ void CellWriter::set_attributes(const Cell& cell, std::string& out) {
       colour(48, wanted.background);
     }
   }
-  out += "\x1b[";
-  out += parameters;
   out += 'm';
   attributes_ = wanted;
   attributes_known_ = true;

@@ -33,6 +33,7 @@ class CellWriter {
     std::uint32_t background = 0;
     bool operator==(const Attributes&) const = default;
   };
+  void rewrite_gap(const CellGrid& grid, int line, int column, std::string& out);
   void move_to(int row, int column, std::string& out);
   void set_attributes(const Cell& cell, std::string& out);
   void put_symbol(std::uint32_t symbol, std::string& out) const;

@@ -34,7 +34,6 @@ class ScreenEncoder::Impl {
     }
     band_->update(card, grid_);
     writer_->write(grid_, out, grid_.layout.band_line);
-    drawn_ = true;
   }
 
   void invalidate() {
@@ -55,7 +54,7 @@ class ScreenEncoder::Impl {
     drawn_ = false;
     if (options_.kind == TerminalKind::sixel) return;
     grid_.layout = CellLayout::for_terminal(options_.size);
-    grid_.cells.assign(static_cast<std::size_t>(grid_.layout.columns * grid_.layout.lines), {});
+    grid_.cells.assign(cell_index(grid_.layout.lines, 0, grid_.layout.columns), {});
     draw_picture_cells(artwork_, options_.kind, palette_, grid_);
     band_.emplace(grid_.layout, palette_);
     writer_.emplace(options_.kind, grid_.layout);
@@ -68,7 +67,7 @@ class ScreenEncoder::Impl {
   std::optional<BandCells> band_;
   std::optional<CellWriter> writer_;
   SixelEncoder sixel_;
-  bool drawn_ = false;
+  bool drawn_ = false;  // sixel: whether the whole screen has been sent
 };
 
 ScreenEncoder::ScreenEncoder(const EncoderOptions& options, Artwork artwork)

@@ -42,8 +42,8 @@ class ScreenEncoder {
   ScreenEncoder(const EncoderOptions& options, Artwork artwork);
   ScreenEncoder(const ScreenEncoder&) = delete;
   ScreenEncoder& operator=(const ScreenEncoder&) = delete;
-  ScreenEncoder(ScreenEncoder&&) noexcept;
-  ScreenEncoder& operator=(ScreenEncoder&&) noexcept;
+  ScreenEncoder(ScreenEncoder&& other) noexcept;
+  ScreenEncoder& operator=(ScreenEncoder&& other) noexcept;
   ~ScreenEncoder();
 
   // Appends the bytes that bring the terminal from what was last sent to `card`'s screen;

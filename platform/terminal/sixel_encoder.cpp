@@ -12,6 +12,13 @@ namespace {
 
 constexpr int width = 640;
 constexpr int height = 480;
+// The bytes of the rows from band_row on.
+constexpr std::size_t band_size =
+    static_cast<std::size_t>(height - SixelEncoder::band_row) * std::size_t{width};
+// Where colour c's bits for column x are in the scratch.
+constexpr std::size_t bits_at(std::uint8_t colour, int x) {
+  return std::size_t{colour} * std::size_t{width} + static_cast<std::size_t>(x);
+}
 
 void append_number(std::string& out, int value) {
   char digits[12];
@@ -49,17 +56,17 @@ int SixelEncoder::percent_for(std::uint8_t level) {
 void SixelEncoder::write_screen(const EmulatedAdapter& card, std::string& out) {
   write_image(card, 0, out);
   const std::uint8_t* band = card.memory() + static_cast<std::size_t>(band_row) * width;
-  band_sent_.assign(band, band + static_cast<std::size_t>((height - band_row) * width));
+  band_sent_.assign(band, band + band_size);
 }
 
 bool SixelEncoder::write_band(const EmulatedAdapter& card, std::string& out) {
   const std::uint8_t* band = card.memory() + static_cast<std::size_t>(band_row) * width;
-  if (band_sent_.size() == static_cast<std::size_t>((height - band_row) * width) &&
+  if (band_sent_.size() == band_size &&
       std::memcmp(band_sent_.data(), band, band_sent_.size()) == 0) {
     return false;
   }
   write_image(card, band_row, out);
-  band_sent_.assign(band, band + static_cast<std::size_t>((height - band_row) * width));
+  band_sent_.assign(band, band + band_size);
   return true;
 }
 
@@ -90,7 +97,8 @@ void SixelEncoder::write_image(const EmulatedAdapter& card, int first_row, std::
     out += ";2";
     for (int channel = 0; channel < 3; ++channel) {
       out += ';';
-      out += percents.text[palette[static_cast<std::size_t>(3 * index + channel)]];
+      out += percents.text[palette[3 * static_cast<std::size_t>(index) +
+                                   static_cast<std::size_t>(channel)]];
     }
   }
   for (int row = 0; row < first_row; row += 6) out += '-';
@@ -109,17 +117,17 @@ void SixelEncoder::write_sixel_row(const std::uint8_t* pixels, int rows, std::st
     const std::uint8_t* row = pixels + static_cast<std::size_t>(bit) * width;
     for (int x = 0; x < width; ++x) {
       const std::uint8_t colour = row[x];
-      std::uint8_t& bits = bits_[static_cast<std::size_t>(colour * width + x)];
+      std::uint8_t& bits = bits_[bits_at(colour, x)];
       if (first_column_[colour] == width) {
         first_column_[colour] = x;
       } else if (x < first_column_[colour]) {
         // Columns before the first one seen hold stale bits from an earlier row.
-        std::memset(&bits_[static_cast<std::size_t>(colour * width + x)], 0,
+        std::memset(&bits_[bits_at(colour, x)], 0,
                     static_cast<std::size_t>(first_column_[colour] - x));
         first_column_[colour] = x;
       }
       if (x >= end_column_[colour]) {
-        std::memset(&bits_[static_cast<std::size_t>(colour * width + end_column_[colour])], 0,
+        std::memset(&bits_[bits_at(colour, end_column_[colour])], 0,
                     static_cast<std::size_t>(x + 1 - end_column_[colour]));
         end_column_[colour] = x + 1;
       }

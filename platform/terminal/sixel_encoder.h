@@ -36,7 +36,7 @@ class SixelEncoder {
 
   std::vector<std::uint8_t> band_sent_;
   // Scratch for one sixel row: per colour, its six bits in every column.
-  std::vector<std::uint8_t> bits_ = std::vector<std::uint8_t>(256 * 640);
+  std::vector<std::uint8_t> bits_ = std::vector<std::uint8_t>(std::size_t{256} * 640);
   std::array<int, 256> first_column_{};
   std::array<int, 256> end_column_{};
 };

@@ -185,7 +185,8 @@ void ModelTerminal::put(std::uint32_t symbol) {
       row_ = lines_ - 1;
     }
   }
-  Cell& cell = cells_[static_cast<std::size_t>(row_ * columns_ + column_)];
+  Cell& cell = cells_[static_cast<std::size_t>(row_) * static_cast<std::size_t>(columns_) +
+                      static_cast<std::size_t>(column_)];
   cell.symbol = symbol;
   cell.foreground = (bold_ ? "bold " : "") + foreground_;
   cell.background = (blink_ ? "blink " : "") + background_;

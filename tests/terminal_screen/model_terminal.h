@@ -28,14 +28,15 @@ class ModelTerminal {
   };
 
   ModelTerminal(int columns, int lines, bool bbs) : columns_(columns), lines_(lines), bbs_(bbs) {
-    cells_.resize(static_cast<std::size_t>(columns * lines));
+    cells_.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(lines));
   }
 
   // Feeds bytes; returns empty or what was wrong, and where.
   std::string feed(std::string_view bytes);
 
   [[nodiscard]] const Cell& at(int line, int column) const {
-    return cells_[static_cast<std::size_t>(line * columns_ + column)];
+    return cells_[static_cast<std::size_t>(line) * static_cast<std::size_t>(columns_) +
+                  static_cast<std::size_t>(column)];
   }
   [[nodiscard]] bool same_screen(const ModelTerminal& other, std::string& where) const;
   [[nodiscard]] int scrolls() const { return scrolls_; }

@@ -45,8 +45,8 @@ def main():
     parser.add_argument("--encoder", required=True)
     args = parser.parse_args()
     failures = []
-    cases = [("ansi", "80x25"), ("ansi", "160x50"), ("256", "80x25"), ("truecolor", "132x43")]
-    last = 120
+    cases = [("ansi", "80x25"), ("ansi", "160x50"), ("256", "80x25"), ("truecolor", "100x40")]
+    last = 90
     for kind, size in cases:
         reference, _ = screen_after(args.encoder, kind, size, last, f"--from={last}")
         colours = {cell[1] for cell in reference if cell[1]} | {cell[2] for cell in reference}

@@ -1,17 +1,10 @@
 #include "show_frames.h"
 
+#include "test_card_host.h"
+
 namespace bbsad::testing {
 
 namespace {
-
-class VirtualClock final : public CardHost {
- public:
-  std::uint64_t now_ns() override { return now_; }
-  void idle_until(std::uint64_t t_ns) override { now_ = t_ns; }
-
- private:
-  std::uint64_t now_ = 0;
-};
 
 class CallingSink final : public FrameSink {
  public:
@@ -31,8 +24,8 @@ class CallingSink final : public FrameSink {
 void run_show_frames(std::uint64_t last,
                      const std::function<void(const EmulatedAdapter&, std::uint64_t)>& take,
                      Artwork artwork) {
-  VirtualClock clock;
-  const auto session = std::make_unique<ShowSession>(clock, artwork);
+  ScriptedHost host;
+  const auto session = std::make_unique<ShowSession>(host, artwork);
   CallingSink sink(take);
   session->add_sink(sink);
   session->run(last);
