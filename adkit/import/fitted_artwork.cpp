@@ -101,7 +101,7 @@ Pixbuf decode(const std::uint8_t* bytes, std::size_t size, Decoding& decoding, s
     return nullptr;
   }
   g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(on_size_prepared), &decoding);
-  constexpr std::size_t chunk = 64 * 1024;
+  constexpr std::size_t chunk = std::size_t{64} * 1024;
   bool written = true;
   raw_error = nullptr;
   for (std::size_t at = 0; at < size && written && decoding.refusal.empty(); at += chunk) {
@@ -110,7 +110,8 @@ Pixbuf decode(const std::uint8_t* bytes, std::size_t size, Decoding& decoding, s
   }
   Error write_error(raw_error);
   raw_error = nullptr;
-  const bool closed = gdk_pixbuf_loader_close(loader.get(), written ? &raw_error : nullptr);
+  const bool closed =
+      gdk_pixbuf_loader_close(loader.get(), written ? &raw_error : nullptr) != FALSE;
   Error close_error(raw_error);
   if (!decoding.refusal.empty()) {
     error = decoding.refusal;
@@ -120,7 +121,7 @@ Pixbuf decode(const std::uint8_t* bytes, std::size_t size, Decoding& decoding, s
   if (!written || !closed || pixbuf == nullptr) {
     const GError* reason = write_error ? write_error.get() : close_error.get();
     error = "cannot read " + decoding.name + ": " +
-            (reason ? reason->message : "the image has no pixels");
+            (reason != nullptr ? reason->message : "the image has no pixels");
     return nullptr;
   }
   // A loader that never announced the size has decoded it: still held to

@@ -23,7 +23,7 @@ class InstalledData : public testing::Test {
     fs::create_directories(root_);
   }
   void TearDown() override { fs::remove_all(root_); }
-  void touch(const fs::path& path) {
+  static void touch(const fs::path& path) {
     fs::create_directories(path.parent_path());
     std::ofstream(path) << "x";
   }

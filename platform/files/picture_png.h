@@ -11,7 +11,8 @@ inline constexpr std::size_t picture_png_width = 640;
 inline constexpr std::size_t picture_png_height = 480;
 
 using PictureIndices = std::span<const std::uint8_t, picture_png_width * picture_png_height>;
-using PicturePalette = std::span<const std::uint8_t, 256 * 3>;  // 8-bit red, green, blue
+using PicturePalette =
+    std::span<const std::uint8_t, std::size_t{256} * 3>;  // 8-bit red, green, blue
 
 // A 640x480 screen or picture as an 8-bit indexed PNG with all 256
 // colours in its palette, so that an indexed-palette editor keeps the
