@@ -59,6 +59,10 @@ matches "$pack/neondusk.mp4" 179 1 "$work/f360.png" || fail "the video's last fr
 if "$bbsad" --help | grep -q -- --ans; then
   ansilove -o "$work/ans.png" "$pack/NEONDUSK.ANS" > /dev/null && [ -s "$work/ans.png" ] ||
     fail "ansilove cannot draw NEONDUSK.ANS"
+  # Its SAUCE record is titled with the board's name.
+  [ "$(tail -c 128 "$pack/NEONDUSK.ANS" | head -c 42)" = "SAUCE00Neon Dusk BBS                      " ] ||
+    fail "the SAUCE record begins '$(tail -c 128 "$pack/NEONDUSK.ANS" | head -c 42)'"
+  ls -a "$pack" | grep -q login-screen && fail "the pack keeps the login screen's link"
 else
   [ ! -e "$pack/NEONDUSK.ANS" ] || fail "a .ANS from a bbsad without --ans"
   grep -q "has no --ans; the pack has no NEONDUSK.ANS" "$work/said" || fail "the tool did not say the .ANS is left out"

@@ -128,6 +128,41 @@ std::string pack_readme(const dos::BoardText& board, const Names& names, bool wi
   return crlf;
 }
 
+// bbsad --headless on the picture, frames frames, writing output.
+std::string run_show(const std::string& bbsad, int frames, const std::string& picture,
+                     const std::vector<std::string>& output) {
+  std::vector<std::string> arguments = {
+      bbsad, "--headless", "--frames", std::to_string(frames), "--picture", picture};
+  arguments.insert(arguments.end(), output.begin(), output.end());
+  return run_program(arguments);
+}
+
+// The .ANS login screen, whose SAUCE record bbsad titles with the picture
+// file's name: the picture is shown to it under the board's name, through
+// a link in a folder of the pack's own that goes before the pack is done.
+std::string make_login_screen(const std::string& bbsad, const fs::path& folder,
+                              const std::string& board, const std::string& name) {
+  // A SAUCE title holds 35 characters; a file name cannot hold a slash.
+  constexpr std::size_t title_characters = 35;
+  std::string title;
+  std::size_t characters = 0;
+  for (const char c : board) {
+    const bool continues = (static_cast<unsigned char>(c) & 0xC0U) == 0x80U;
+    if (!continues && ++characters > title_characters) break;
+    title += c == '/' ? '-' : c;
+  }
+  const fs::path titled = folder / ".login-screen";
+  const fs::path picture = titled / (title + ".png");
+  std::error_code error;
+  fs::create_directory(titled, error);
+  if (!error) fs::create_symlink("../picture.png", picture, error);
+  if (error) return "cannot make " + picture.string() + ": " + error.message();
+  std::string failed =
+      run_show(bbsad, screen_frame, picture.string(), {"--ans", (folder / name).string()});
+  fs::remove_all(titled, error);
+  return failed;
+}
+
 }  // namespace
 
 std::string dos_name_for(const std::string& board) {
@@ -216,14 +251,11 @@ std::string make_pack(const PackRequest& request, std::FILE* report) {
   }
   told("site/", "the web site");
 
-  const auto show = [&](int frames, std::vector<std::string> output) {
-    std::vector<std::string> arguments = {
-        bbsad, "--headless", "--frames", std::to_string(frames), "--picture", picture_path};
-    arguments.insert(arguments.end(), output.begin(), output.end());
-    return run_program(arguments);
+  const auto show = [&](int frames, const std::vector<std::string>& output) {
+    return run_show(bbsad, frames, picture_path, output);
   };
   if (with_ans) {
-    if (std::string error = show(screen_frame, {"--ans", (folder / names.ans).string()});
+    if (std::string error = make_login_screen(bbsad, folder, board.board, names.ans);
         !error.empty()) {
       return error;
     }
