@@ -104,9 +104,9 @@ std::string pack_readme(const dos::BoardText& board, const Names& names, bool wi
     text << name << std::string(name.size() < 14 ? 14 - name.size() : 1, ' ') << where << "\n";
   };
   entry(names.zip,
-        "Upload to your board's file area and to other boards: the program\n"
-        "              with FILE_ID.DIZ (the file list's description) and\n"
-        "              README.TXT (how to run it).");
+        "Upload to your board's file area and to other boards: the\n"
+        "              program with FILE_ID.DIZ (the file list's description)\n"
+        "              and README.TXT (how to run it).");
   entry(names.exe,
         "The ad itself, a DOS program for a 386 or later with a VBE card:\n"
         "              run it in DOSBox or on a PC; Esc ends it.");
