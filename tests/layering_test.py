@@ -62,21 +62,16 @@ def forbidden(source, target):
 
 def problems(root):
     found = []
-    for pattern in SOURCES:
-        for path in sorted(root.rglob(pattern)):
-            relative = path.relative_to(root).as_posix()
-            if relative.startswith(('build', 'node_modules', '.')):
-                continue
-            for target in INCLUDE.findall(path.read_text(errors='replace')):
-                if why := forbidden(relative, target):
-                    found.append(f'{relative} includes "{target}": {why}')
-    for path in sorted(root.rglob('CMakeLists.txt')):
-        relative = path.relative_to(root).as_posix()
-        if relative.startswith(('build', 'node_modules', '.')):
-            continue
-        for target in SOURCE_PATH.findall(path.read_text(errors='replace')):
-            if why := forbidden(relative, target):
-                found.append(f'{relative} builds {target}: {why}')
+    for patterns, uses, verb in ((SOURCES, INCLUDE, 'includes'),
+                                 (('CMakeLists.txt',), SOURCE_PATH, 'builds')):
+        for pattern in patterns:
+            for path in sorted(root.rglob(pattern)):
+                relative = path.relative_to(root).as_posix()
+                if relative.startswith(('build', 'node_modules', '.')):
+                    continue
+                for target in uses.findall(path.read_text(errors='replace')):
+                    if why := forbidden(relative, target):
+                        found.append(f'{relative} {verb} "{target}": {why}')
     return found
 
 

@@ -1,6 +1,7 @@
 #include "adkit/import/fitted_artwork.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -141,14 +142,22 @@ bool read_artwork_file(const std::string& path, std::vector<std::uint8_t>& bytes
     return false;
   }
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, &std::fclose);
+  const auto too_large = [&] {
+    error = path + " is larger than " + std::to_string(ArtworkLimits::file_bytes >> 20U) +
+            " MiB: artwork may be at most that";
+    return false;
+  };
+  // A file says its size before a byte of it is read; a pipe is read up to
+  // the limit.
+  struct stat status {};
+  if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode)) {
+    if (static_cast<std::uintmax_t>(status.st_size) > ArtworkLimits::file_bytes) return too_large();
+    bytes.reserve(static_cast<std::size_t>(status.st_size));
+  }
   std::uint8_t buffer[64 * 1024];
   std::size_t got = 0;
   while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    if (bytes.size() + got > ArtworkLimits::file_bytes) {
-      error = path + " is larger than " + std::to_string(ArtworkLimits::file_bytes >> 20) +
-              " MiB: artwork may be at most that";
-      return false;
-    }
+    if (bytes.size() + got > ArtworkLimits::file_bytes) return too_large();
     bytes.insert(bytes.end(), buffer, buffer + got);
   }
   if (std::ferror(file) != 0) {

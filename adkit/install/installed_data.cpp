@@ -34,7 +34,7 @@ DataFile find_installed_data(const std::string& name) {
   std::string looked;
   for (const fs::path& directory : directories) {
     const fs::path candidate = directory / name;
-    if (fs::is_regular_file(candidate, error)) {
+    if (fs::exists(candidate, error)) {
       found.path = candidate;
       return found;
     }

@@ -21,7 +21,8 @@ struct DataFile {
 // The directories to look in, in order, for a program at program_path.
 std::vector<std::filesystem::path> data_directories(const std::filesystem::path& program_path);
 
-// NAME in the first of those that holds it, for the running program.
+// NAME (a file, or a folder such as the site) in the first of those that
+// holds it, for the running program.
 DataFile find_installed_data(const std::string& name);
 
 }  // namespace bbsad

@@ -31,4 +31,8 @@ int print_tool_text(const std::string& program, const std::string& text) {
   return 0;
 }
 
+int print_tool_version(const std::string& program, ToolLicence licence) {
+  return print_tool_text(program, tool_version_text(program, licence));
+}
+
 }  // namespace bbsad

@@ -17,4 +17,7 @@ std::string tool_version_text(const std::string& program, ToolLicence licence);
 // message naming program.
 int print_tool_text(const std::string& program, const std::string& text);
 
+// print_tool_text of tool_version_text.
+int print_tool_version(const std::string& program, ToolLicence licence);
+
 }  // namespace bbsad

@@ -57,6 +57,14 @@ TEST_F(InstalledData, TheNearestBuildTreeWins) {
   EXPECT_EQ(directories[1], root_ / "outer/inner/share/bbsad");
 }
 
+TEST(InstalledDataSearch, FindsWhatTheBuildLaysOut) {
+  // This test program lies in a build tree: the build's share/bbsad is
+  // found from it, as a folder.
+  const bbsad::DataFile found = bbsad::find_installed_data(".");
+  ASSERT_EQ(found.error, "");
+  EXPECT_EQ(found.path.parent_path().filename(), "bbsad");
+}
+
 TEST(InstalledDataSearch, AMissingFileNamesWhereItLooked) {
   const bbsad::DataFile found = bbsad::find_installed_data("no-such-file-installed.bin");
   EXPECT_TRUE(found.path.empty());

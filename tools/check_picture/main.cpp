@@ -67,9 +67,7 @@ int main(int argc, char** argv) {
       return bbsad::print_tool_text("bbsad-check-picture", usage);
     }
     if (argument == "--version") {
-      return bbsad::print_tool_text(
-          "bbsad-check-picture",
-          bbsad::tool_version_text("bbsad-check-picture", bbsad::ToolLicence::mit));
+      return bbsad::print_tool_version("bbsad-check-picture", bbsad::ToolLicence::mit);
     }
     if (argument == "--emit-cpp" && i + 1 < argc) {
       cpp_path = argv[++i];

@@ -127,9 +127,7 @@ int main(int argc, char** argv) {
       case help:
         return bbsad::print_tool_text("bbsad-make-dos-exe", usage);
       case version:
-        return bbsad::print_tool_text(
-            "bbsad-make-dos-exe",
-            bbsad::tool_version_text("bbsad-make-dos-exe", bbsad::ToolLicence::mit));
+        return bbsad::print_tool_version("bbsad-make-dos-exe", bbsad::ToolLicence::mit);
       default:
         std::fputs(usage, stderr);
         return 2;

@@ -51,9 +51,7 @@ int main(int argc, char** argv) {
     return bbsad::print_tool_text("bbsad-make-dos-template", usage);
   }
   if (first == "--version") {
-    return bbsad::print_tool_text(
-        "bbsad-make-dos-template",
-        bbsad::tool_version_text("bbsad-make-dos-template", bbsad::ToolLicence::mit));
+    return bbsad::print_tool_version("bbsad-make-dos-template", bbsad::ToolLicence::mit);
   }
   if (argc != 4) {
     std::fputs(usage, stderr);

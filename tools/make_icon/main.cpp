@@ -28,8 +28,7 @@ int main(int argc, char** argv) {
   const std::string_view first = argc > 1 ? argv[1] : "";
   if (first == "--help" || first == "-h") return bbsad::print_tool_text("bbsad-make-icon", usage);
   if (first == "--version") {
-    return bbsad::print_tool_text(
-        "bbsad-make-icon", bbsad::tool_version_text("bbsad-make-icon", bbsad::ToolLicence::mit));
+    return bbsad::print_tool_version("bbsad-make-icon", bbsad::ToolLicence::mit);
   }
   if (argc != 4) {
     std::fputs(usage, stderr);

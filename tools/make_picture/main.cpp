@@ -164,9 +164,7 @@ int main(int argc, char** argv) {
       case 'h':
         return bbsad::print_tool_text("bbsad-make-picture", usage);
       case version:
-        return bbsad::print_tool_text(
-            "bbsad-make-picture",
-            bbsad::tool_version_text("bbsad-make-picture", bbsad::ToolLicence::gpl3));
+        return bbsad::print_tool_version("bbsad-make-picture", bbsad::ToolLicence::gpl3);
       case from:
         artwork_path = optarg;
         break;
