@@ -92,7 +92,8 @@ for case in \
   "1|not a DOS name|bad3|--from $root/docs/artwork.jpg --board B --phone 5550100 --pitch P --dos-name TOOLONGNAME" \
   "1|already exists and is not empty|full|$root/assets/ad.txt" \
   "2|--fill and --dither go with --from|bad4|$root/assets/ad.txt --dither" \
-  "2|needs the ad's DESCRIPTION.txt|bad5|" ; do
+  "2|needs the ad's DESCRIPTION.txt|bad5|" \
+  "2|unknown option --frobnicate|bad6|$root/assets/ad.txt --frobnicate" ; do
   IFS='|' read -r status words name arguments <<< "$case"
   # shellcheck disable=SC2086  # the arguments hold no spaces
   "$make_pack" $arguments -o "$work/$name" > "$work/said" 2>&1

@@ -46,8 +46,8 @@ constexpr const char* usage =
     "Exit status: 0 when the pack was written, 1 when it could not be (nothing is\n"
     "left half written), 2 for a wrong command line.\n";
 
-int usage_error(const char* message) {
-  std::fprintf(stderr, "bbsad-make-pack: %s\n%s", message, usage);
+int usage_error(const std::string& message) {
+  std::fprintf(stderr, "bbsad-make-pack: %s\n%s", message.c_str(), usage);
   return 2;
 }
 
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
   };
   bool fit_given = false;
   opterr = 0;
-  for (int choice; (choice = getopt_long(argc, argv, "o:h", long_options, nullptr)) != -1;) {
+  for (int choice; (choice = getopt_long(argc, argv, ":o:h", long_options, nullptr)) != -1;) {
     switch (choice) {
       case 'o':
         request.folder = optarg;
@@ -132,13 +132,11 @@ int main(int argc, char** argv) {
       case help:
         return bbsad::print_tool_text("bbsad-make-pack", usage);
       case version:
-        return bbsad::print_tool_text(
-            "bbsad-make-pack",
-            bbsad::tool_version_text("bbsad-make-pack", bbsad::ToolLicence::gpl3));
+        return bbsad::print_tool_version("bbsad-make-pack", bbsad::ToolLicence::gpl3);
+      case ':':
+        return usage_error(std::string(argv[optind - 1]) + " needs a value");
       default:
-        return usage_error(optopt != 0 && optopt < 256 ? "unknown option"
-                           : optopt != 0               ? "an option lacks its value"
-                                                       : "unknown option");
+        return usage_error(std::string("unknown option ") + argv[optind - 1]);
     }
   }
   const int operands = argc - optind;

@@ -97,9 +97,7 @@ int parse(int argc, char** argv, Options& options) {
       case help:
         return bbsad::print_tool_text("bbsad-make-site", usage);
       case version:
-        return bbsad::print_tool_text(
-            "bbsad-make-site",
-            bbsad::tool_version_text("bbsad-make-site", bbsad::ToolLicence::mit));
+        return bbsad::print_tool_version("bbsad-make-site", bbsad::ToolLicence::mit);
       default:
         std::fputs(usage, stderr);
         return 2;
