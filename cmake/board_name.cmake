@@ -1,6 +1,7 @@
 # The board's name: the first line of the [title] section of the ad
-# description the built-in picture is drawn from. The web page's title and
-# the ANSI screen's SAUCE title carry it.
+# description the built-in picture is drawn from. The ANSI screen's SAUCE
+# title carries it; the built-in ad's web site takes its words from the
+# same description (tools/make_site).
 set(BBSAD_AD_DESCRIPTION ${PROJECT_SOURCE_DIR}/assets/ad.txt CACHE FILEPATH
     "The description of the built-in picture, whose title names the board")
 

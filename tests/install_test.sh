@@ -65,6 +65,22 @@ for text in "--scale" "--headless" "F12, PrintScreen" "MIT License"; do
   [[ "$page" == *"$text"* ]] || fail "man -l share/man/man1/bbsad.1 does not show '$text'"
 done
 
+# The web site: bbsad-make-site finds the prebuilt site installed beside it
+# and makes the built-in ad's site the build made.
+if [ -f "$build/site/index.html" ]; then
+  "$stage/bin/bbsad-make-site" "$share/bbsad/picture.png" -o "$work/site" > /dev/null &&
+    diff -r "$work/site" "$build/site" > /dev/null ||
+    fail "the installed bbsad-make-site did not make the built-in ad's site"
+  MANWIDTH=80 man -l "$share/man/man1/bbsad-make-site.1" 2> /dev/null | grep -q -- "--prebuilt" ||
+    fail "no man page for bbsad-make-site"
+fi
+
+if [ -x "$build/tools/make_pack/bbsad-make-pack" ]; then
+  [ -x "$stage/bin/bbsad-make-pack" ] || fail "bbsad-make-pack is built but not installed"
+  MANWIDTH=80 man -l "$share/man/man1/bbsad-make-pack.1" 2> /dev/null | grep -q -- "--dos-name" ||
+    fail "no man page for bbsad-make-pack"
+fi
+
 # The DOS program beside its DOSBox settings, run as the README says: Esc
 # ends the show and DOSBox with it.
 if [ -f "$build/platform/dos/BBSAD.EXE" ]; then

@@ -9,9 +9,10 @@
 // every failure is the page's own centred message; the page names the
 // board, has its icon and caption, and runs embedded in another page;
 // nothing is fetched from anywhere but the folder, and nothing is logged to
-// the console.
+// the console. The site bbsad-make-site makes from another picture shows
+// that picture, in its own colours, with its board's words and icon.
 //
-// Usage: node web_page_test.mjs BBSAD SITE_DIR AD_DESCRIPTION
+// Usage: node web_page_test.mjs BBSAD SITE_DIR AD_DESCRIPTION MAKE_SITE MAKE_ICON OTHER_PICTURE
 import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -23,12 +24,13 @@ import omggif from 'omggif';
 
 const {GifReader} = omggif;
 
-const [bbsad, builtSite, adDescription] = process.argv.slice(2);
+const [bbsad, builtSite, adDescription, makeSite, makeIcon, otherPicture] = process.argv.slice(2);
 const chromiumPath = '/usr/bin/chromium';
 const chromiumFlags = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic',
                        '--no-first-run', '--disable-background-networking',
                        '--disable-component-update', '--disable-sync'];
-const siteFiles = ['bbsad.js', 'bbsad.wasm', 'favicon.png', 'index.html', 'page.js', 'scan_codes.js'];
+const siteFiles = ['bbsad.js', 'bbsad.wasm', 'favicon.png', 'index.html', 'page.js', 'picture.png',
+                   'scan_codes.js'];
 const width = 640, height = 480;
 // The board's name: the first line under [title] in the ad's description.
 const boardName = /^\[title\]\s*\n(?:#.*\n|\s*\n)*\s*(.+?)\s*$/m.exec(
@@ -127,6 +129,28 @@ function encodePng(w, h, pixels, palette = null) {
                         chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
 }
 
+// Another ad: its picture with a description beside it (my-ad.png's
+// my-ad.txt), made into a site by bbsad-make-site.
+const otherBoard = 'Neon & "Dusk" <BBS>';
+const otherPitch = 'Sunsets every night: 300 baud to 33.6k';
+const otherPhone = '(555) 010-4477';
+function otherAd(work) {
+  const folder = path.join(work, 'other-ad');
+  fs.mkdirSync(folder);
+  const picture = path.join(folder, 'my-ad.png');
+  fs.copyFileSync(otherPicture, picture);
+  fs.writeFileSync(path.join(folder, 'my-ad.txt'),
+                   `[title]\n${otherBoard}\n[left]\n${otherPhone}\n[right]\nOpen all night\n` +
+                   `[banner]\n${otherPitch}\n`);
+  const site = path.join(folder, 'site');
+  const run = spawnSync(makeSite, [picture, '-o', site]);
+  if (run.status !== 0) throw new Error(`${makeSite} ${picture}: ${run.stderr}`);
+  const icon = path.join(folder, 'icon.png');
+  const drawn = spawnSync(makeIcon, [picture, '32', icon]);
+  if (drawn.status !== 0) throw new Error(`${makeIcon} ${picture}: ${drawn.stderr}`);
+  return {picture, site, icon};
+}
+
 function pngToRgba(file) {
   const png = decodePng(fs.readFileSync(file), file);
   if (png.width !== width || png.height !== height) throw new Error(`${file} is not 640x480`);
@@ -183,15 +207,16 @@ function previewPictures(work) {
 }
 
 // Serves the folder's own files and nothing else, and remembers every
-// request. Under /no-wasm/ the folder lacks bbsad.wasm; under /stalled/ its
-// request is never answered, as from a server that hangs.
+// request. Under /no-wasm/ the folder lacks bbsad.wasm, under /no-picture/
+// picture.png; under /stalled/ bbsad.wasm's request is never answered, as
+// from a server that hangs.
 function serve(dir) {
   const types = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
                  '.wasm': 'application/wasm', '.png': 'image/png'};
   const requests = [], stalled = [];
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1').pathname;
-    const [, folder, file] = /^\/(?:(no-wasm|stalled)\/)?(.*)$/.exec(url);
+    const [, folder, file] = /^\/(?:(no-wasm|no-picture|stalled)\/)?(.*)$/.exec(url);
     const name = file || 'index.html';
     const local = path.join(dir, name);
     if (folder === 'stalled' && name === 'bbsad.wasm') {
@@ -201,7 +226,8 @@ function serve(dir) {
     }
     const known = /^[\w.-]+(\/[\w.-]+)*$/.test(name) && !name.split('/').includes('..') &&
                   fs.existsSync(local) && fs.statSync(local).isFile() &&
-                  !(folder === 'no-wasm' && name === 'bbsad.wasm');
+                  !(folder === 'no-wasm' && name === 'bbsad.wasm') &&
+                  !(folder === 'no-picture' && name === 'picture.png');
     requests.push({url, status: known ? 200 : 404});
     if (!known) {
       response.writeHead(404).end();
@@ -482,6 +508,17 @@ async function main() {
     // and a page of another site that embeds it.
     fs.mkdirSync(site);
     fs.cpSync(builtSite, site, {recursive: true});
+    // The same site with a picture the show refuses.
+    const refusedPicture = path.join(work, 'refused', 'picture.png');
+    fs.mkdirSync(path.dirname(refusedPicture));
+    fs.writeFileSync(refusedPicture, encodePng(320, 200, Buffer.alloc(320 * 200),
+                                               Buffer.alloc(3 * 256)));
+    fs.cpSync(builtSite, path.join(site, 'refused'), {recursive: true});
+    fs.copyFileSync(refusedPicture, path.join(site, 'refused', 'picture.png'));
+    // Another ad's site, made by bbsad-make-site from its picture and the
+    // description beside it, in words HTML must escape.
+    const other = otherAd(work);
+    fs.renameSync(other.site, path.join(site, 'other'));
     fs.writeFileSync(path.join(site, 'embedding.html'),
                      '<!DOCTYPE html><title>A board\'s home page</title>' +
                      '<link rel="icon" href="data:,"><p>Our ad:</p>' +
@@ -640,12 +677,21 @@ async function main() {
 
     // Whole steps of the display's own pixels at fractional pixel ratios:
     // every display pixel of the picture is exact. Each window fits the
-    // step, with room for the caption.
+    // step, with room for the caption: round sizes, and odd ones whose
+    // display pixels make no length the browser keeps exactly (at 1.75 a
+    // stage 673 page pixels tall is 1177.75 display pixels; 1177 of them
+    // would be 672.571 page pixels, which a browser holds as 672.5625 and
+    // then draws the canvas stretched, a row doubled here and there).
     for (const [ratio, step, viewport] of [
       [1.25, 2, {width: 1100, height: 820}],
+      [1.25, 2, {width: 1103, height: 821}],
       [1.5, 2, {width: 900, height: 700}],
+      [1.5, 2, {width: 901, height: 703}],
       [1.75, 2, {width: 800, height: 620}],
+      [1.75, 2, {width: 801, height: 701}],
+      [1.75, 2, {width: 777, height: 659}],
       [3, 3, {width: 700, height: 540}],
+      [3, 3, {width: 701, height: 541}],
     ]) {
       const context = await newContext({viewport, deviceScaleFactor: ratio});
       const page = await open('?frames=600', {context});
@@ -657,8 +703,9 @@ async function main() {
       const difference = firstScaledDifference(
         {width: shot.width, height: canvasHeight, rgba: shot.rgba, box: {x, y, w, h}},
         expected.get(600), step);
-      check(difference === null, `pixel ratio ${ratio}: ${difference}`);
-      check(!(await layoutOf(page)).reduced.visible, `pixel ratio ${ratio}: called reduced`);
+      const where = `pixel ratio ${ratio}, ${viewport.width}x${viewport.height}`;
+      check(difference === null, `${where}: ${difference}`);
+      check(!(await layoutOf(page)).reduced.visible, `${where}: called reduced`);
       await context.close();
     }
 
@@ -800,6 +847,29 @@ async function main() {
       await host.close();
     }
 
+    // The other ad's site shows its picture exactly, in its own colours,
+    // named and captioned with its board's words, with its own icon.
+    {
+      const page = await open('?frames=600', {folder: 'other/'});
+      await waitForState(page, 'held', 60000);
+      await expectFrame(page, 600, headlessFrame(600, work, other.picture), 'the other ad\'s site');
+      const said = await page.evaluate(() => ({
+        title: document.title,
+        name: document.getElementById('screen').getAttribute('aria-label'),
+        caption: document.getElementById('caption').textContent,
+        description: document.querySelector('meta[name="description"]').content,
+      }));
+      check(said.title === `${otherBoard}: a bulletin board advertisement` &&
+            said.name.startsWith(otherBoard),
+            `the other ad's page is called '${said.title}' and its screen '${said.name}'`);
+      check(said.caption.includes(otherPitch) && said.caption.includes(otherPhone) &&
+            said.description.includes(otherPitch),
+            `the other ad's caption says '${said.caption}', its description '${said.description}'`);
+      check(fs.readFileSync(path.join(site, 'other', 'favicon.png')).equals(fs.readFileSync(other.icon)),
+            'the other ad\'s icon is not the one bbsad-make-icon draws from its picture');
+      await page.close();
+    }
+
     // Every failure is a message of the page's own, centred and readable
     // on a phone's width; the loading line comes after 300 ms, and a word
     // about a slow server after 10 s.
@@ -809,6 +879,9 @@ async function main() {
       ['a bad ?frames=', '?frames=12x', {}, ['?frames=12x', '100,000']],
       ['too many frames', '?frames=100001', {}, ['?frames=100001', '100,000']],
       ['no bbsad.wasm', '', {folder: 'no-wasm/', quiet: true}, ['bbsad.wasm', 'web server']],
+      ['no picture.png', '', {folder: 'no-picture/', quiet: true}, ['picture.png', 'web server']],
+      // The site's picture gets the window's checks, and its words.
+      ['a refused picture.png', '', {folder: 'refused/'}, [windowRefusal(refusedPicture)]],
     ]) {
       const page = await open(query, {context: phone, ...options});
       await waitForState(page, 'failed');
@@ -846,7 +919,7 @@ async function main() {
     for (const message of messages) check(false, message);
     check(foreign.length === 0, `requests outside the folder: ${foreign.join(', ')}`);
     const missing = server.requests.filter(request => request.status !== 200 &&
-                                           !/^\/(no-wasm|stalled)\//.test(request.url));
+                                           !/^\/(no-wasm|no-picture|stalled)\//.test(request.url));
     check(missing.length === 0, `requests for what the folder lacks: ${missing.map(r => r.url)}`);
   } finally {
     if (browser !== null) await browser.close();

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace bbsad {
 namespace {
@@ -141,7 +142,8 @@ PictureCheck decode_picture(const std::uint8_t* bytes, std::size_t size, const s
   return check;
 }
 
-PictureCheck read_picture_file(const std::string& path, Picture& picture, ColourTable& colours) {
+PictureCheck read_picture_file(const std::string& path, Picture& picture, ColourTable& colours,
+                               std::vector<std::uint8_t>* file_bytes) {
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     PictureCheck check;
@@ -158,7 +160,9 @@ PictureCheck read_picture_file(const std::string& path, Picture& picture, Colour
       return check;
     }
   }
-  return decode_picture(bytes.data(), bytes.size(), path, picture, colours);
+  PictureCheck check = decode_picture(bytes.data(), bytes.size(), path, picture, colours);
+  if (file_bytes != nullptr) *file_bytes = std::move(bytes);
+  return check;
 }
 
 }  // namespace bbsad

@@ -17,7 +17,9 @@ namespace bbsad {
 PictureCheck decode_picture(const std::uint8_t* bytes, std::size_t size, const std::string& name,
                             Picture& picture, ColourTable& colours);
 
-// Reads and decodes a file.
-PictureCheck read_picture_file(const std::string& path, Picture& picture, ColourTable& colours);
+// Reads and decodes a file; file_bytes, when given, keeps the bytes read,
+// for a tool that passes on the very file it checked.
+PictureCheck read_picture_file(const std::string& path, Picture& picture, ColourTable& colours,
+                               std::vector<std::uint8_t>* file_bytes = nullptr);
 
 }  // namespace bbsad

@@ -1,5 +1,7 @@
 #include "platform/files/removal_on_signal.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -7,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <mutex>
+#include <span>
 
 namespace bbsad {
 namespace {
@@ -19,10 +22,43 @@ struct Slot {
   char path[PATH_MAX] = {};
 };
 std::array<Slot, 16> slots;
+std::array<Slot, 4> tree_slots;
+
+// Removes a folder and all it holds with system calls alone, as a signal
+// handler may (no memory is taken, no lock). Entries removed while the
+// folder is read may move the reading on, so it reads again until a pass
+// finds nothing left; a tree deeper than the program makes is left.
+constexpr int deepest_tree = 16;
+void remove_tree(int parent, const char* name, int depth) {
+  if (unlinkat(parent, name, 0) == 0 || depth > deepest_tree) return;
+  const int folder = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder < 0) return;
+  alignas(dirent64) char entries[4096];
+  for (bool removed = true; removed;) {
+    removed = false;
+    lseek(folder, 0, SEEK_SET);
+    for (ssize_t size; (size = getdents64(folder, entries, sizeof entries)) > 0;) {
+      for (ssize_t at = 0; at < size;) {
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the kernel's records
+        const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+        at += entry->d_reclen;
+        const char* child = static_cast<const char*>(entry->d_name);
+        if (std::strcmp(child, ".") == 0 || std::strcmp(child, "..") == 0) continue;
+        remove_tree(folder, child, depth + 1);
+        removed = true;
+      }
+    }
+  }
+  close(folder);
+  unlinkat(parent, name, AT_REMOVEDIR);
+}
 
 extern "C" void remove_and_resignal(int signal_number) {
   for (Slot& slot : slots) {
     if (slot.used != 0) unlink(slot.path);
+  }
+  for (Slot& slot : tree_slots) {
+    if (slot.used != 0) remove_tree(AT_FDCWD, slot.path, 0);
   }
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
@@ -66,15 +102,13 @@ void install_once() {
   }
 }
 
-}  // namespace
-
-void remove_on_signal(const char* path) {
+void add_slot(std::span<Slot> list, const char* path) {
   const std::lock_guard lock(changing);
   const SignalsHeld held;
   install_once();
   const std::size_t length = std::strlen(path);
   if (length >= PATH_MAX) return;
-  for (Slot& slot : slots) {
+  for (Slot& slot : list) {
     if (slot.used == 0) {
       std::memcpy(slot.path, path, length + 1);
       slot.used = 1;
@@ -83,15 +117,33 @@ void remove_on_signal(const char* path) {
   }
 }
 
-void keep_on_signal(const char* path) {
+void free_slot(std::span<Slot> list, const char* path) {
   const std::lock_guard lock(changing);
   const SignalsHeld held;
-  for (Slot& slot : slots) {
+  for (Slot& slot : list) {
     if (slot.used != 0 && std::strcmp(slot.path, path) == 0) {
       slot.used = 0;
       return;
     }
   }
+}
+
+}  // namespace
+
+void remove_on_signal(const char* path) {
+  add_slot(slots, path);
+}
+
+void keep_on_signal(const char* path) {
+  free_slot(slots, path);
+}
+
+void remove_tree_on_signal(const char* path) {
+  add_slot(tree_slots, path);
+}
+
+void keep_tree_on_signal(const char* path) {
+  free_slot(tree_slots, path);
 }
 
 }  // namespace bbsad

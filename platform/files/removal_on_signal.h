@@ -9,4 +9,8 @@ namespace bbsad {
 void remove_on_signal(const char* path);
 void keep_on_signal(const char* path);
 
+// The same for a temporary folder, removed with all it holds.
+void remove_tree_on_signal(const char* path);
+void keep_tree_on_signal(const char* path);
+
 }  // namespace bbsad

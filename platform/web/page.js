@@ -103,21 +103,43 @@
     frame.height = h;
   }
 
+  // The most display pixels of a side 'room' page pixels long whose length
+  // in page pixels the browser keeps exactly. Browsers hold lengths in
+  // 1/64 of a page pixel: at a ratio of 1.75, 1177 display pixels would be
+  // 672.571 page pixels, kept as 672.5625, and the canvas drawn 1176.98
+  // display pixels tall, stretched, with a row doubled here and there; so
+  // there a side is a multiple of 7 display pixels (4 page pixels). A
+  // ratio with no such length nearby (a zoom of 67%) keeps the plain floor.
+  const lengthUnits = 64;
+  const mostExactSearch = 256;
+  function exactSide(room, ratio) {
+    const most = Math.max(1, Math.floor(room * ratio + 0.01));
+    for (let pixels = most; pixels >= 1 && pixels > most - mostExactSearch; --pixels) {
+      const units = pixels * lengthUnits / ratio;
+      if (Math.abs(units - Math.round(units)) < 0.01) {
+        return {pixels, css: Math.round(units) / lengthUnits};
+      }
+    }
+    return {pixels: most, css: most / ratio};
+  }
+
   // The canvas holds exactly the display's pixels under it, so nothing
   // between it and the display scales it again: a whole number of them,
-  // from the stage's top left corner, which is the page's.
+  // from the stage's top left corner, which is the page's, in a length the
+  // browser keeps exactly.
   function watchScreenSize() {
     const resize = entries => {
       const entry = entries[entries.length - 1];
       const ratio = window.devicePixelRatio || 1;
-      const w = Math.max(1, Math.floor(entry.contentRect.width * ratio + 0.01));
-      const h = Math.max(1, Math.floor(entry.contentRect.height * ratio + 0.01));
-      if (w !== canvas.width || h !== canvas.height) {
-        canvas.width = w;
-        canvas.height = h;
-        canvas.style.width = `${w / ratio}px`;
-        canvas.style.height = `${h / ratio}px`;
+      const across = exactSide(entry.contentRect.width, ratio);
+      const down = exactSide(entry.contentRect.height, ratio);
+      // A new size clears the canvas; layout() paints it again.
+      if (across.pixels !== canvas.width || down.pixels !== canvas.height) {
+        canvas.width = across.pixels;
+        canvas.height = down.pixels;
       }
+      canvas.style.width = `${across.css}px`;
+      canvas.style.height = `${down.css}px`;
       layout();
     };
     new ResizeObserver(resize).observe(stage);
@@ -213,29 +235,32 @@
   canvas.addEventListener('pointercancel', liftTouch);
   canvas.addEventListener('contextmenu', event => event.preventDefault());
 
-  // A picture of the visitor's own, dropped on the page or chosen with the
-  // caption's button, runs in the show after the checks a picture file gets
-  // in the window (platform/files/picture_checks.cpp, in the module). The
-  // browser's own image decoding gives colours, not the indices the show
-  // needs, so fast-png decodes it; it loads only for this.
+  // The site's picture (picture.png beside the page, which bbsad-make-site
+  // puts there) and a picture of the visitor's own, dropped on the page or
+  // chosen with the caption's button, both run in the show after the checks
+  // a picture file gets in the window (platform/files/picture_checks.cpp,
+  // in the module). The browser's own image decoding gives colours, not the
+  // indices the show needs, so fast-png (lib/) decodes them. The site's
+  // picture and the decoder are asked for at once, while the module loads.
   let bbsad = null;             // the module, once it runs
+  const sitePictureName = 'picture.png';
+  const decoderModule = './lib/fast-png/index.js';
+  const sitePictureBytes = fetch(sitePictureName)
+    .then(response => response.ok ? response.arrayBuffer() : null)
+    .then(buffer => buffer && new Uint8Array(buffer), () => null);
+  const decoderLoaded = import(decoderModule).then(module => module.decode, () => null);
 
   function previewTypeOf(image) {
     // PNG's colour types: an RGB picture may carry a suggested palette too.
     return {1: image.palette ? 3 : 0, 2: 4, 3: 2, 4: 6}[image.channels] ?? -1;
   }
 
-  async function previewPicture(file) {
-    if (bbsad === null || !['running', 'held', 'text'].includes(state)) return;
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    let decode;
-    try {
-      ({decode} = await import('./lib/fast-png/index.js'));
-    } catch {
-      showRefusal('The picture cannot be previewed here: the PNG decoder in lib/, beside the ' +
-                  'page, did not load.');
-      return;
-    }
+  // Decodes a PNG file's bytes and hands them to the module's checks, as
+  // the site's picture or a previewed one; the module tells the page what
+  // it found. False when the decoder did not load.
+  async function handOver(bytes, name, site) {
+    const decode = await decoderLoaded;
+    if (decode === null) return false;
     let image = null, decoderError = '';
     try {
       image = decode(bytes, {checkCrc: true});
@@ -247,19 +272,29 @@
     const palette = new Uint8Array(3 * (image?.palette?.length ?? 0));
     image?.palette?.forEach((entry, i) => palette.set(entry.slice(0, 3), 3 * i));
     const indices = image && image.data instanceof Uint8Array ? image.data : new Uint8Array(0);
-    const parts = [bytes.subarray(0, 8), text(file.name), text(decoderError), palette, indices];
+    const parts = [bytes.subarray(0, 8), text(name), text(decoderError), palette, indices];
     const places = parts.map(part => {
       const place = bbsad._malloc(Math.max(1, part.length));
       bbsad.HEAPU8.set(part, place);
       return place;
     });
     try {
-      bbsad._bbsad_preview_picture(places[0], parts[0].length, places[1], places[2],
-                                   image?.width ?? 0, image?.height ?? 0, image?.depth ?? 0,
-                                   image ? previewTypeOf(image) : -1,
-                                   places[3], palette.length / 3, places[4]);
+      bbsad._bbsad_take_picture(site ? 1 : 0, places[0], parts[0].length, places[1], places[2],
+                                image?.width ?? 0, image?.height ?? 0, image?.depth ?? 0,
+                                image ? previewTypeOf(image) : -1, places[3], palette.length / 3,
+                                places[4]);
     } finally {
       places.forEach(place => bbsad._free(place));
+    }
+    return true;
+  }
+
+  async function previewPicture(file) {
+    if (bbsad === null || !['running', 'held', 'text'].includes(state)) return;
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    if (!await handOver(bytes, file.name, false)) {
+      showRefusal('The picture cannot be previewed here: the PNG decoder in lib/, beside the ' +
+                  'page, did not load.');
     }
   }
 
@@ -296,9 +331,27 @@
     if (file) previewPicture(file);
   });
 
-  // What the module calls (platform/web/page_host.cpp).
+  const serverHint = 'The page must come from a web server (not a file:// address), with ' +
+                     'bbsad.js, bbsad.wasm, picture.png and lib/ beside it.';
+
+  // What the module calls (platform/web/page_host.cpp, picture_preview.cpp).
   const page = {
     holdFrame: holdFrameAsked(),
+
+    // Resolves once the site's picture is in the module, or the page has
+    // said why it is not.
+    async sitePicture() {
+      const bytes = await sitePictureBytes;
+      if (bytes === null) {
+        fail(`The show could not load: its picture, ${sitePictureName}, is missing. ${serverHint}`);
+      } else if (!await handOver(bytes, sitePictureName, true)) {
+        fail(`The show could not load: the PNG decoder in lib/ is missing. ${serverHint}`);
+      }
+    },
+
+    sitePictureRefused(text) {
+      fail(`The show cannot start with this site's picture: ${text}`);
+    },
 
     beginShow() {
       clearInterval(cursorTimer);
@@ -398,8 +451,6 @@
   if (query.get('caption') === '0') caption.hidden = true;
   setFrameSize(width, height);
   watchScreenSize();
-  const serverHint = 'The page must come from a web server (not a file:// address), with ' +
-                     'bbsad.js and bbsad.wasm beside it.';
   if (typeof WebAssembly !== 'object') {
     fail('This browser cannot run the show: it needs WebAssembly, which is missing or ' +
          'turned off here.');

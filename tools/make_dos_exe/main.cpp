@@ -6,21 +6,16 @@
 // EXE, FILE_ID.DIZ and README.TXT.
 #include <getopt.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "adkit/dos_exe/dos_ad.h"
-#include "adkit/dos_exe/payload_builder.h"
-#include "adkit/install/installed_data.h"
 #include "adkit/install/tool_version.h"
 #include "adkit/package/ad_package.h"
+#include "adkit/package/board_lookup.h"
+#include "adkit/package/dos_upload.h"
 #include "platform/files/atomic_file.h"
 #include "platform/files/picture_file.h"
 
@@ -56,30 +51,6 @@ int fail(const std::string& message) {
   return 1;
 }
 
-bool read_file(const fs::path& path, std::vector<std::uint8_t>& bytes) {
-  std::ifstream stream(path, std::ios::binary);
-  if (!stream) return false;
-  bytes.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-  return !stream.bad();
-}
-
-// An 8.3 name in capitals, as DOS shows it.
-bool dos_file_name(const std::string& path, std::string& name) {
-  name = fs::path(path).filename().string();
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  const auto dot = name.find('.');
-  const std::string stem = name.substr(0, dot);
-  const std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
-  const auto plain = [](const std::string& part) {
-    return std::all_of(part.begin(), part.end(), [](unsigned char c) {
-      return std::isalnum(c) != 0 || c == '_' || c == '-';
-    });
-  };
-  return !stem.empty() && stem.size() <= 8 && extension.size() <= 3 && plain(stem) &&
-         plain(extension);
-}
-
 struct Options {
   std::string picture;
   std::string exe;
@@ -91,59 +62,26 @@ struct Options {
 
 // The board's text for FILE_ID.DIZ: the options over the description.
 std::string board_text(const Options& options, bbsad::dos::BoardText& board) {
-  std::vector<fs::path> candidates;
-  if (!options.description.empty()) {
-    candidates.emplace_back(options.description);
-  } else {
-    const fs::path picture(options.picture);
-    candidates = {fs::path(picture).replace_extension(".txt"), picture.parent_path() / "ad.txt"};
-  }
-  std::string looked;
-  for (const fs::path& candidate : candidates) {
-    std::vector<std::uint8_t> bytes;
-    if (!read_file(candidate, bytes)) {
-      if (!options.description.empty()) return "cannot read " + candidate.string();
-      looked += (looked.empty() ? "" : " and ") + candidate.string();
-      continue;
-    }
-    std::string error;
-    board = bbsad::dos::board_text_from_description(std::string(bytes.begin(), bytes.end()),
-                                                    candidate.string(), error);
-    if (!error.empty()) return error;
-    looked.clear();
-    break;
-  }
-  if (!options.board.board.empty()) board.board = options.board.board;
-  if (!options.board.phone.empty()) board.phone = options.board.phone;
-  if (!options.board.pitch.empty()) board.pitch = options.board.pitch;
-  std::string missing;
-  for (const auto& [text, option] :
-       {std::pair{&board.board, "--board"}, std::pair{&board.phone, "--phone"},
-        std::pair{&board.pitch, "--pitch"}}) {
-    if (text->empty()) missing += std::string(missing.empty() ? "" : ", ") + option;
-  }
-  if (missing.empty()) return {};
-  return "FILE_ID.DIZ needs the board's name, phone number and pitch; " +
-         (looked.empty() ? std::string("the description lacks some")
-                         : "no ad description was found (" + looked + ")") +
-         ": give " + missing;
+  const bbsad::dos::FoundBoard found =
+      bbsad::dos::find_board_text({options.picture, options.description, options.board});
+  if (!found.error.empty()) return found.error;
+  board = found.board;
+  return bbsad::dos::missing_board_text(found, "FILE_ID.DIZ", true);
 }
 
 // FILE_ID.DIZ and README.TXT, made before anything is written so that a
 // missing part of the text stops the tool with nothing half done.
-std::string package_texts(const Options& options, std::string& exe_name, bbsad::dos::TextFile& diz,
-                          bbsad::dos::TextFile& readme) {
-  if (!dos_file_name(options.exe, exe_name)) {
-    return "'" + fs::path(options.exe).filename().string() +
-           "' is not a DOS file name for the ZIP (at most 8 letters, a dot, 3 more)";
+std::string package_texts(const Options& options, std::string& exe_name,
+                          bbsad::dos::UploadTexts& texts) {
+  if (!bbsad::dos::dos_file_name(options.exe, exe_name)) {
+    return std::string("'")
+        .append(fs::path(options.exe).filename().string())
+        .append("' is not a DOS file name for the ZIP (at most 8 letters, a dot, 3 more)");
   }
   bbsad::dos::BoardText board;
   if (std::string error = board_text(options, board); !error.empty()) return error;
-  diz = bbsad::dos::make_file_id_diz(board);
-  if (!diz.error.empty()) return "FILE_ID.DIZ: " + diz.error;
-  readme = bbsad::dos::make_readme(board, exe_name);
-  if (!readme.error.empty()) return "README.TXT: " + readme.error;
-  return {};
+  texts = bbsad::dos::make_upload_texts(board, exe_name);
+  return texts.error;
 }
 
 }  // namespace
@@ -207,41 +145,28 @@ int main(int argc, char** argv) {
   for (const std::string& warning : check.warnings) std::fprintf(stderr, "%s\n", warning.c_str());
   if (!check.ok()) return fail(check.error);
 
-  fs::path template_path = options.template_path;
-  if (template_path.empty()) {
-    const bbsad::DataFile installed = bbsad::find_installed_data("bbsad-dos-template.exe");
-    if (!installed.error.empty()) return fail(installed.error + "; --template names it");
-    template_path = installed.path;
-  }
-  std::vector<std::uint8_t> code;
-  if (!read_file(template_path, code)) {
-    return fail("cannot read the template " + template_path.string());
-  }
+  const bbsad::dos::DosTemplate code = bbsad::dos::read_dos_template(options.template_path);
+  if (!code.error.empty()) return fail(code.error);
   std::string exe_name;
-  bbsad::dos::TextFile diz;
-  bbsad::dos::TextFile readme;
+  bbsad::dos::UploadTexts texts;
   if (!options.zip.empty()) {
-    if (const std::string error = package_texts(options, exe_name, diz, readme); !error.empty()) {
+    if (const std::string error = package_texts(options, exe_name, texts); !error.empty()) {
       return fail(error);
     }
   }
-  const bbsad::dos::Payload payload = bbsad::dos::make_picture_payload(*picture, colours);
-  if (!payload.error.empty()) return fail(payload.error);
-  const bbsad::dos::DosAd ad = bbsad::dos::make_dos_ad(code, payload.bytes);
-  if (!ad.error.empty()) return fail(template_path.string() + ": " + ad.error);
+  const bbsad::dos::DosProgram program = bbsad::dos::make_dos_program(code, *picture, colours);
+  if (!program.error.empty()) return fail(program.error);
 
   const std::string error = bbsad::write_file_atomically(options.exe, [&](std::FILE* out) {
-    return std::fwrite(ad.exe.data(), 1, ad.exe.size(), out) == ad.exe.size();
+    return std::fwrite(program.exe.data(), 1, program.exe.size(), out) == program.exe.size();
   });
   if (!error.empty()) return fail(error);
   if (!options.zip.empty()) {
-    const std::string zip_error = bbsad::dos::write_zip(
-        options.zip, {{exe_name, ad.exe},
-                      {"FILE_ID.DIZ", {diz.text.begin(), diz.text.end()}},
-                      {"README.TXT", {readme.text.begin(), readme.text.end()}}});
+    const std::string zip_error =
+        bbsad::dos::write_upload_zip(options.zip, exe_name, program.exe, texts);
     if (!zip_error.empty()) return fail(zip_error);
   }
   std::printf("%s: %zu bytes, %zu of them the compressed picture\n", options.exe.c_str(),
-              ad.exe.size(), payload.bytes.size());
+              program.exe.size(), program.picture_bytes);
   return 0;
 }
