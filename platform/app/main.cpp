@@ -8,10 +8,6 @@
 #include "platform/app/command_line.h"
 #include "platform/files/picture_file.h"
 
-#ifndef BBSAD_VERSION
-#define BBSAD_VERSION "0.0.0"
-#endif
-
 namespace {
 
 constexpr const char* version_text =
