@@ -160,6 +160,10 @@ mkdir -p "$overlay/upper" "$overlay/work" "$overlay/root"
 mount -t overlay overlay \
   -o "lowerdir=$target,upperdir=$overlay/upper,workdir=$overlay/work" "$overlay/root"
 mount_system "$overlay/root"
+# A root to be thrown away: dpkg need not sync each file, nor man-db index
+# each page it installs.
+echo force-unsafe-io > "$overlay/root/etc/dpkg/dpkg.cfg.d/bbsad-unsafe-io"
+echo 'man-db man-db/auto-update boolean false' | chroot "$overlay/root" debconf-set-selections
 packages_started=$SECONDS
 in_dir "$overlay/root" scripts/package-check.sh --install
 echo "== the packages' check took $((SECONDS - packages_started)) s"

@@ -19,6 +19,7 @@ case ${1:-} in
 esac
 sudo=()
 [ "$(id -u)" = 0 ] || sudo=(sudo)
+started=$SECONDS
 # What debian/control names for the build, when something is missing: as
 # README says, apt-get build-dep ./ is all a fresh machine needs for it.
 if ! (cd "$root" && dpkg-checkbuilddeps 2> /dev/null); then
@@ -33,9 +34,9 @@ command -v dpkg-buildpackage > /dev/null ||
 [ -z "$(git -C "$root" status --porcelain --untracked-files=no)" ] ||
   echo "package-check.sh: uncommitted changes are not part of the check" >&2
 
+echo "== what the build and the checks need is installed after $((SECONDS - started)) s"
 work=$(mktemp -d /var/tmp/bbsad-package-check.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-started=$SECONDS
 
 # build FOLDER [ENVIRONMENT...]: the packages of HEAD, made in FOLDER/bbsad.
 build() {
@@ -54,7 +55,7 @@ build() {
 echo "== dpkg-buildpackage in $work/one"
 build "$work/one"
 (cd "$work/one" && ls -1 ./*.deb)
-echo "== built in $((SECONDS - started)) s; lintian"
+echo "== built after $((SECONDS - started)) s; lintian"
 lintian --fail-on warning --display-info "$work"/one/bbsad_*.changes
 
 echo "== dpkg-buildpackage again in $work/two/another/folder: umask 002, LC_ALL=C, TZ=XYZ-14"
