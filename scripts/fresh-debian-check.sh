@@ -58,7 +58,7 @@ processes_in_root() {
 mounts_in_root() {
   # Deepest first; /proc/mounts writes a space inside a path as \040.
   awk -v t="$target" -v o="$overlay" \
-    '$2 == t || index($2, t "/") == 1 || index($2, o "/") == 1 { print $2 }' /proc/mounts |
+    '$2 == t || index($2, t "/") == 1 || $2 == o || index($2, o "/") == 1 { print $2 }' /proc/mounts |
     sort -r
 }
 
@@ -156,7 +156,11 @@ in_dir() {
 in_root() { in_dir "$target" "$@"; }
 
 echo "== ready after $((SECONDS - started)) s; the Debian packages, in an overlay on the root"
-mkdir -p "$overlay/upper" "$overlay/work" "$overlay/root"
+# Its writable layer in memory: quick to write, and gone at once when
+# unmounted (a few GB at the most: the build dependencies and two builds).
+mkdir -p "$overlay"
+mount -t tmpfs -o size=8G,mode=755 packages "$overlay"
+mkdir "$overlay/upper" "$overlay/work" "$overlay/root"
 mount -t overlay overlay \
   -o "lowerdir=$target,upperdir=$overlay/upper,workdir=$overlay/work" "$overlay/root"
 mount_system "$overlay/root"
@@ -167,10 +171,11 @@ echo 'man-db man-db/auto-update boolean false' | chroot "$overlay/root" debconf-
 packages_started=$SECONDS
 in_dir "$overlay/root" scripts/package-check.sh --install
 echo "== the packages' check took $((SECONDS - packages_started)) s"
-for mount_point in $(awk -v o="$overlay/" 'index($2, o) == 1 { print $2 }' /proc/mounts | sort -r); do
+for mount_point in $(awk -v o="$overlay" '$2 == o || index($2, o "/") == 1 { print $2 }' \
+  /proc/mounts | sort -r); do
   umount "$mount_point"
 done
-rm -rf --one-file-system "$overlay"
+rmdir "$overlay"
 if [ $packages_only = yes ]; then
   echo "== fresh Debian 12 check (packages only) passed in $((SECONDS - started)) s"
   exit 0
