@@ -43,7 +43,9 @@ build() {
   local folder=$1
   shift
   mkdir -p "$folder"
-  git -c advice.detachedHead=false clone --quiet "$root" "$folder/bbsad"
+  # Copies, not hard links: in an overlay, a link to a file of the lower
+  # layer copies it up, and git then refuses the clone.
+  git -c advice.detachedHead=false clone --quiet --no-hardlinks "$root" "$folder/bbsad"
   (cd "$folder/bbsad" && env "$@" DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" \
     dpkg-buildpackage -us -uc -b > ../build.log 2>&1) || {
     tail -40 "$folder/build.log" >&2
