@@ -3,17 +3,27 @@
 # minimal Debian 12 root with debootstrap, clones this repository's
 # committed HEAD into it and runs scripts/test.sh and scripts/show.sh --help
 # there, as root with a clean environment, as a new user would.
-# Usage (as root): scripts/fresh-debian-check.sh [--keep] [DIR]
+# Before that, in an overlay on the same root that is thrown away afterwards
+# (so that the tests still start from nothing), it builds the Debian packages
+# with only what debian/control names (scripts/package-check.sh: lintian,
+# two builds to the same bytes), installs them with apt, runs them and
+# purges them.
+# Usage (as root): scripts/fresh-debian-check.sh [--keep] [--packages-only] [DIR]
 # The root is made in DIR (default: a new folder under /var/tmp) and removed
 # afterwards unless --keep is given. Everything mounted into it is unmounted
-# whatever happens.
+# whatever happens. --packages-only stops after the packages' check.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 keep=no
-if [ "${1:-}" = --keep ]; then
-  keep=yes
+packages_only=no
+while [ $# -gt 0 ]; do
+  case $1 in
+    --keep) keep=yes ;;
+    --packages-only) packages_only=yes ;;
+    *) break ;;
+  esac
   shift
-fi
+done
 if [ "$(id -u)" != 0 ]; then
   echo "fresh-debian-check.sh: needs root (debootstrap, chroot and mount)" >&2
   exit 1
@@ -22,6 +32,8 @@ fi
 target=${1:-$(mktemp -d /var/tmp/bbsad-fresh-debian.XXXXXX)}
 mkdir -p "$target"
 target=$(realpath "$target")
+# The packages' overlay: its writable layer and the root as it sees it.
+overlay=$target.packages
 
 # The host's own Debian 12 sources, so a host that reaches Debian only
 # through its own mirror works; the first of them is debootstrap's.
@@ -34,16 +46,20 @@ if [ -z "$mirror" ]; then
 fi
 
 processes_in_root() {
-  local process
+  local process process_root
   for process in /proc/[0-9]*; do
-    [ "$(readlink "$process/root" 2>/dev/null)" = "$target" ] && echo "${process#/proc/}"
+    process_root=$(readlink "$process/root" 2>/dev/null) || continue
+    [ "$process_root" = "$target" ] || [ "$process_root" = "$overlay/root" ] &&
+      echo "${process#/proc/}"
   done
   return 0
 }
 
 mounts_in_root() {
   # Deepest first; /proc/mounts writes a space inside a path as \040.
-  awk -v t="$target" '$2 == t || index($2, t "/") == 1 { print $2 }' /proc/mounts | sort -r
+  awk -v t="$target" -v o="$overlay" \
+    '$2 == t || index($2, t "/") == 1 || $2 == o || index($2, o "/") == 1 { print $2 }' /proc/mounts |
+    sort -r
 }
 
 clean_up() {
@@ -65,7 +81,7 @@ clean_up() {
     echo "fresh-debian-check.sh: still mounted under $target, left in place" >&2
     status=1
   elif [ $keep = no ]; then
-    rm -rf --one-file-system "$target"
+    rm -rf --one-file-system "$target" "$overlay"
   else
     echo "fresh-debian-check.sh: the root is kept in $target" >&2
   fi
@@ -95,25 +111,31 @@ if compgen -G '/usr/local/share/ca-certificates/*' > /dev/null; then
   chroot "$target" update-ca-certificates > /dev/null
 fi
 
+# The file systems a running system has, mounted into the root DIR.
+mount_system() {
+  local dir=$1
+  mount -t proc proc "$dir/proc"
+  mount -t sysfs sysfs "$dir/sys"
+  # A /dev of its own, not the host's: a program under test that replaces
+  # /dev/stdout (or worse) does so only in the root.
+  mount -t tmpfs -o mode=755,nosuid dev "$dir/dev"
+  for node in null zero full random urandom tty kvm; do
+    [ -e "/dev/$node" ] && cp -a "/dev/$node" "$dir/dev/"
+  done
+  ln -s /proc/self/fd "$dir/dev/fd"
+  ln -s /proc/self/fd/0 "$dir/dev/stdin"
+  ln -s /proc/self/fd/1 "$dir/dev/stdout"
+  ln -s /proc/self/fd/2 "$dir/dev/stderr"
+  mkdir "$dir/dev/pts" "$dir/dev/shm"
+  mount -t devpts -o newinstance,ptmxmode=0666 devpts "$dir/dev/pts"
+  ln -s pts/ptmx "$dir/dev/ptmx"
+  mount -t tmpfs -o mode=1777 shm "$dir/dev/shm"
+}
+
 # The root a mount point of its own, as / is: tests that unshare the mount
 # namespace change its propagation, which a plain folder refuses.
 mount --bind "$target" "$target"
-mount -t proc proc "$target/proc"
-mount -t sysfs sysfs "$target/sys"
-# A /dev of its own, not the host's: a program under test that replaces
-# /dev/stdout (or worse) does so only in the root.
-mount -t tmpfs -o mode=755,nosuid dev "$target/dev"
-for node in null zero full random urandom tty kvm; do
-  [ -e "/dev/$node" ] && cp -a "/dev/$node" "$target/dev/"
-done
-ln -s /proc/self/fd "$target/dev/fd"
-ln -s /proc/self/fd/0 "$target/dev/stdin"
-ln -s /proc/self/fd/1 "$target/dev/stdout"
-ln -s /proc/self/fd/2 "$target/dev/stderr"
-mkdir "$target/dev/pts" "$target/dev/shm"
-mount -t devpts -o newinstance,ptmxmode=0666 devpts "$target/dev/pts"
-ln -s pts/ptmx "$target/dev/ptmx"
-mount -t tmpfs -o mode=1777 shm "$target/dev/shm"
+mount_system "$target"
 
 git -c advice.detachedHead=false clone --quiet "$root" "$target/root/bbsad"
 [ "$(git -C "$target/root/bbsad" rev-parse HEAD)" = "$(git -C "$root" rev-parse HEAD)" ] || {
@@ -123,12 +145,43 @@ git -c advice.detachedHead=false clone --quiet "$root" "$target/root/bbsad"
 [ -z "$(git -C "$root" status --porcelain --untracked-files=no)" ] ||
   echo "fresh-debian-check.sh: uncommitted changes are not part of the check" >&2
 echo "== $(git -C "$target/root/bbsad" log --oneline -1)"
-echo "== ready after $((SECONDS - started)) s; scripts/test.sh"
-in_root() {
-  chroot "$target" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
+# in_dir DIR COMMAND...: runs COMMAND in the clone in the root DIR.
+in_dir() {
+  local dir=$1
+  shift
+  chroot "$dir" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     /bin/bash -c 'cd /root/bbsad && "$@"' bash "$@"
 }
+in_root() { in_dir "$target" "$@"; }
+
+echo "== ready after $((SECONDS - started)) s; the Debian packages, in an overlay on the root"
+# Its writable layer in memory: quick to write, and gone at once when
+# unmounted (a few GB at the most: the build dependencies and two builds).
+mkdir -p "$overlay"
+mount -t tmpfs -o size=8G,mode=755 packages "$overlay"
+mkdir "$overlay/upper" "$overlay/work" "$overlay/root"
+mount -t overlay overlay \
+  -o "lowerdir=$target,upperdir=$overlay/upper,workdir=$overlay/work" "$overlay/root"
+mount_system "$overlay/root"
+# A root to be thrown away: dpkg need not sync each file, nor man-db index
+# each page it installs.
+echo force-unsafe-io > "$overlay/root/etc/dpkg/dpkg.cfg.d/bbsad-unsafe-io"
+echo 'man-db man-db/auto-update boolean false' | chroot "$overlay/root" debconf-set-selections
+packages_started=$SECONDS
+in_dir "$overlay/root" scripts/package-check.sh --install
+echo "== the packages' check took $((SECONDS - packages_started)) s"
+for mount_point in $(awk -v o="$overlay" '$2 == o || index($2, o "/") == 1 { print $2 }' \
+  /proc/mounts | sort -r); do
+  umount "$mount_point"
+done
+rmdir "$overlay"
+if [ $packages_only = yes ]; then
+  echo "== fresh Debian 12 check (packages only) passed in $((SECONDS - started)) s"
+  exit 0
+fi
+
+echo "== scripts/test.sh"
 in_root scripts/test.sh
 echo "== tests passed after $((SECONDS - started)) s; scripts/show.sh --help"
 in_root scripts/show.sh --help

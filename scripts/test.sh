@@ -7,6 +7,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 lists=(build test)
 for extra in "$root"/scripts/packages/*.txt; do
   name=$(basename "$extra" .txt)
+  # The Debian packages' tools (lintian, diffoscope): no test needs them, and
+  # scripts/package-check.sh installs them itself.
+  [ "$name" = package ] && continue
   [[ " ${lists[*]} " == *" $name "* ]] || lists+=("$name")
 done
 "$root/scripts/install-deps.sh" "${lists[@]}"

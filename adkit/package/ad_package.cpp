@@ -147,6 +147,8 @@ TextFile make_readme(const BoardText& board, const std::string& exe_name) {
       "  machine=svga_s3 (the default) and, for full speed, cycles=fixed 20000",
       "  or more: the default cycles=auto gives a program like this about",
       "  3,000 cycles, and the fire about 11 frames a second instead of 70.",
+      "",
+      "Made with bbsad " BBSAD_VERSION ", MIT License.",
   };
   lines.insert(lines.end(), body.begin(), body.end());
   return dos_text(lines, width, false);

@@ -86,8 +86,8 @@ TEST(AdPackage, ReadmeSaysHowToRunIt) {
       make_readme({"The Ossuary", "(413) 555-0166", "Call tonight!"}, "OSSUARY.EXE");
   ASSERT_EQ(readme.error, "");
   for (const std::string& line : dos_lines(readme.text)) EXPECT_LE(line.size(), 78u) << line;
-  for (const char* needed :
-       {"Type OSSUARY", "Esc", "386", "VBE", "mode 101h", "cycles=fixed 20000"}) {
+  for (const char* needed : {"Type OSSUARY", "Esc", "386", "VBE", "mode 101h", "cycles=fixed 20000",
+                             "Made with bbsad " BBSAD_VERSION ", MIT License."}) {
     EXPECT_NE(readme.text.find(needed), std::string::npos) << needed;
   }
 }

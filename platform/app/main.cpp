@@ -17,9 +17,6 @@
 #ifndef BBSAD_BOARD_NAME
 #define BBSAD_BOARD_NAME "bbsad"
 #endif
-#ifndef BBSAD_VERSION
-#define BBSAD_VERSION "0.0.0"
-#endif
 
 namespace {
 
