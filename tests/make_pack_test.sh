@@ -29,7 +29,8 @@ pack=$work/neon
   --board 'Neon Dusk BBS' --phone '(555) 010-4477' --pitch 'Sunsets every night' > /dev/null &&
   cmp -s "$work/NEONDUSK.EXE" "$pack/NEONDUSK.EXE" || fail "the pack's EXE is not bbsad-make-dos-exe's"
 size=$(stat -c %s "$pack/NEONDUSK.EXE")
-[ "$size" -gt 20000 ] && [ "$size" -le 65536 ] || fail "the EXE is $size bytes"
+# The program (about 7.5 KB) and a picture of some kilobytes, as LZMA keeps it.
+[ "$size" -gt 10000 ] && [ "$size" -le 32768 ] || fail "the EXE is $size bytes"
 [ "$(unzip -Z1 "$pack/NEONDUSK.ZIP" | sort | tr '\n' ' ')" = "FILE_ID.DIZ NEONDUSK.EXE README.TXT " ] ||
   fail "the ZIP holds $(unzip -Z1 "$pack/NEONDUSK.ZIP" | tr '\n' ' ')"
 unzip -p "$pack/NEONDUSK.ZIP" NEONDUSK.EXE | cmp -s - "$pack/NEONDUSK.EXE" || fail "the ZIP's EXE is another"
