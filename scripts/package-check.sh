@@ -35,6 +35,8 @@ command -v dpkg-buildpackage > /dev/null ||
   echo "package-check.sh: uncommitted changes are not part of the check" >&2
 
 echo "== what the build and the checks need is installed after $((SECONDS - started)) s"
+# Both builds are of this commit, whatever is committed while they run.
+head=$(git -C "$root" rev-parse HEAD)
 work=$(mktemp -d /var/tmp/bbsad-package-check.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
@@ -46,6 +48,7 @@ build() {
   # Copies, not hard links: in an overlay, a link to a file of the lower
   # layer copies it up, and git then refuses the clone.
   git -c advice.detachedHead=false clone --quiet --no-hardlinks "$root" "$folder/bbsad"
+  git -C "$folder/bbsad" -c advice.detachedHead=false checkout --quiet "$head"
   (cd "$folder/bbsad" && env "$@" DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" \
     dpkg-buildpackage -us -uc -b > ../build.log 2>&1) || {
     tail -40 "$folder/build.log" >&2
