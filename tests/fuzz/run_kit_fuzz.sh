@@ -6,15 +6,18 @@
 #                   tests/fuzz/ad_corpus)
 #   artwork         bbsad-make-picture --from's decoding through GdkPixbuf
 #                   (corpus: tests/fuzz/corpus and tests/fuzz/artwork_corpus)
-# usage: run_kit_fuzz.sh TARGET SOURCE_ROOT SECONDS
+# usage: run_kit_fuzz.sh TARGET SOURCE_ROOT SECONDS VERSION
+# (VERSION: the project's, which the upload package's README.TXT names)
 set -euo pipefail
 target=$1
 root=$2
 seconds=${3:-10}
+version=${4:?run_kit_fuzz.sh: the project version is the fourth argument}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/corpus"
-flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I "$root")
+flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I "$root"
+  "-DBBSAD_VERSION=\"$version\"")
 case $target in
   ad_description)
     sources=("$root/adkit/description/ad_description.cpp" "$root/adkit/package/ad_package.cpp")
