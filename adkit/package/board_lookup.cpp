@@ -66,4 +66,23 @@ std::string missing_board_text(const FoundBoard& found, const std::string& what,
          ": give " + missing;
 }
 
+bool take_board_option(int choice, const char* value, BoardText& given, std::string& description) {
+  switch (choice) {
+    case board_option:
+      given.board = value;
+      return true;
+    case phone_option:
+      given.phone = value;
+      return true;
+    case pitch_option:
+      given.pitch = value;
+      return true;
+    case description_option:
+      description = value;
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace bbsad::dos

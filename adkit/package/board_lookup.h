@@ -16,6 +16,21 @@ struct BoardLookup {
   BoardText given;
 };
 
+// The getopt_long values of the options that give the board's words, the
+// same in every tool that takes them; a tool numbers its own from
+// first_tool_option on.
+enum BoardOption : int {
+  board_option = 256,
+  phone_option,
+  pitch_option,
+  description_option,
+  first_tool_option,
+};
+
+// Takes --board, --phone, --pitch or --description into `given` or
+// `description`; false for any other choice.
+bool take_board_option(int choice, const char* value, BoardText& given, std::string& description);
+
 struct FoundBoard {
   BoardText board;
   std::string error;   // a description that cannot be read or is broken

@@ -88,37 +88,26 @@ std::string package_texts(const Options& options, std::string& exe_name,
 
 int main(int argc, char** argv) {
   Options options;
-  enum { zip = 256, description, board, phone, pitch, template_file, help, version };
+  enum { zip = bbsad::dos::first_tool_option, template_file, help, version };
   const option long_options[] = {
       {"zip", required_argument, nullptr, zip},
-      {"description", required_argument, nullptr, description},
-      {"board", required_argument, nullptr, board},
-      {"phone", required_argument, nullptr, phone},
-      {"pitch", required_argument, nullptr, pitch},
+      {"description", required_argument, nullptr, bbsad::dos::description_option},
+      {"board", required_argument, nullptr, bbsad::dos::board_option},
+      {"phone", required_argument, nullptr, bbsad::dos::phone_option},
+      {"pitch", required_argument, nullptr, bbsad::dos::pitch_option},
       {"template", required_argument, nullptr, template_file},
       {"help", no_argument, nullptr, help},
       {"version", no_argument, nullptr, version},
       {nullptr, 0, nullptr, 0},
   };
   for (int choice; (choice = getopt_long(argc, argv, "o:h", long_options, nullptr)) != -1;) {
+    if (bbsad::dos::take_board_option(choice, optarg, options.board, options.description)) continue;
     switch (choice) {
       case 'o':
         options.exe = optarg;
         break;
       case zip:
         options.zip = optarg;
-        break;
-      case description:
-        options.description = optarg;
-        break;
-      case board:
-        options.board.board = optarg;
-        break;
-      case phone:
-        options.board.phone = optarg;
-        break;
-      case pitch:
-        options.board.pitch = optarg;
         break;
       case template_file:
         options.template_path = optarg;

@@ -11,6 +11,7 @@
 
 #include "adkit/install/tool_version.h"
 #include "adkit/pack/ad_pack.h"
+#include "adkit/package/board_lookup.h"
 
 namespace {
 
@@ -56,13 +57,9 @@ int usage_error(const std::string& message) {
 int main(int argc, char** argv) {
   bbsad::pack::PackRequest request;
   enum {
-    from = 256,
+    from = bbsad::dos::first_tool_option,
     fill,
     dither,
-    board,
-    phone,
-    pitch,
-    description,
     dos_name,
     prebuilt,
     dos_template,
@@ -74,10 +71,10 @@ int main(int argc, char** argv) {
       {"from", required_argument, nullptr, from},
       {"fill", no_argument, nullptr, fill},
       {"dither", no_argument, nullptr, dither},
-      {"board", required_argument, nullptr, board},
-      {"phone", required_argument, nullptr, phone},
-      {"pitch", required_argument, nullptr, pitch},
-      {"description", required_argument, nullptr, description},
+      {"board", required_argument, nullptr, bbsad::dos::board_option},
+      {"phone", required_argument, nullptr, bbsad::dos::phone_option},
+      {"pitch", required_argument, nullptr, bbsad::dos::pitch_option},
+      {"description", required_argument, nullptr, bbsad::dos::description_option},
       {"dos-name", required_argument, nullptr, dos_name},
       {"prebuilt", required_argument, nullptr, prebuilt},
       {"template", required_argument, nullptr, dos_template},
@@ -89,6 +86,7 @@ int main(int argc, char** argv) {
   bool fit_given = false;
   opterr = 0;
   for (int choice; (choice = getopt_long(argc, argv, ":o:h", long_options, nullptr)) != -1;) {
+    if (bbsad::dos::take_board_option(choice, optarg, request.given, request.description)) continue;
     switch (choice) {
       case 'o':
         request.folder = optarg;
@@ -103,18 +101,6 @@ int main(int argc, char** argv) {
       case dither:
         request.dither = true;
         fit_given = true;
-        break;
-      case board:
-        request.given.board = optarg;
-        break;
-      case phone:
-        request.given.phone = optarg;
-        break;
-      case pitch:
-        request.given.pitch = optarg;
-        break;
-      case description:
-        request.description = optarg;
         break;
       case dos_name:
         request.dos_name = optarg;

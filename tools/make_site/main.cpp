@@ -62,33 +62,22 @@ struct Options {
 constexpr int go_on = -1;
 
 int parse(int argc, char** argv, Options& options) {
-  enum { description = 256, board, phone, pitch, prebuilt, help, version };
+  enum { prebuilt = bbsad::dos::first_tool_option, help, version };
   const option long_options[] = {
-      {"description", required_argument, nullptr, description},
-      {"board", required_argument, nullptr, board},
-      {"phone", required_argument, nullptr, phone},
-      {"pitch", required_argument, nullptr, pitch},
+      {"description", required_argument, nullptr, bbsad::dos::description_option},
+      {"board", required_argument, nullptr, bbsad::dos::board_option},
+      {"phone", required_argument, nullptr, bbsad::dos::phone_option},
+      {"pitch", required_argument, nullptr, bbsad::dos::pitch_option},
       {"prebuilt", required_argument, nullptr, prebuilt},
       {"help", no_argument, nullptr, help},
       {"version", no_argument, nullptr, version},
       {nullptr, 0, nullptr, 0},
   };
   for (int choice; (choice = getopt_long(argc, argv, "o:h", long_options, nullptr)) != -1;) {
+    if (bbsad::dos::take_board_option(choice, optarg, options.board, options.description)) continue;
     switch (choice) {
       case 'o':
         options.folder = optarg;
-        break;
-      case description:
-        options.description = optarg;
-        break;
-      case board:
-        options.board.board = optarg;
-        break;
-      case phone:
-        options.board.phone = optarg;
-        break;
-      case pitch:
-        options.board.pitch = optarg;
         break;
       case prebuilt:
         options.prebuilt = optarg;
