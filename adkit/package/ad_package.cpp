@@ -5,8 +5,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ctime>
+#include <optional>
+#include <utility>
 
 #include "adkit/description/ad_description.h"
+#include "platform/files/source_date.h"
 
 namespace bbsad::dos {
 namespace {
@@ -154,7 +158,29 @@ TextFile make_readme(const BoardText& board, const std::string& exe_name) {
   return dos_text(lines, width, false);
 }
 
+namespace {
+
+// The entries' DOS date and time from SOURCE_DATE_EPOCH, read as UTC so
+// that every time zone writes the same bytes (otherwise libzip stamps them
+// with the local time now). DOS dates start in 1980.
+std::optional<std::pair<zip_uint16_t, zip_uint16_t>> reproducible_dos_time() {
+  const std::optional<std::time_t> epoch = source_date_epoch();
+  if (!epoch) return std::nullopt;
+  constexpr std::time_t dos_epoch = 315532800;  // 1980-01-01 00:00:00 UTC
+  const std::time_t when = std::max(*epoch, dos_epoch);
+  std::tm utc{};
+  if (gmtime_r(&when, &utc) == nullptr || utc.tm_year > 2107 - 1900) return std::nullopt;
+  const auto time =
+      static_cast<zip_uint16_t>((utc.tm_hour << 11) | (utc.tm_min << 5) | (utc.tm_sec / 2));
+  const auto date =
+      static_cast<zip_uint16_t>(((utc.tm_year - 80) << 9) | ((utc.tm_mon + 1) << 5) | utc.tm_mday);
+  return std::pair{time, date};
+}
+
+}  // namespace
+
 std::string write_zip(const std::string& path, const std::vector<ZipEntry>& entries) {
+  const auto dos_time = reproducible_dos_time();
   int code = 0;
   zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
   if (archive == nullptr) {
@@ -166,9 +192,12 @@ std::string write_zip(const std::string& path, const std::vector<ZipEntry>& entr
   }
   for (const ZipEntry& entry : entries) {
     zip_source_t* source = zip_source_buffer(archive, entry.bytes.data(), entry.bytes.size(), 0);
-    if (source == nullptr ||
-        zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_CP437) < 0) {
-      if (source != nullptr) zip_source_free(source);
+    const zip_int64_t index =
+        source == nullptr ? -1
+                          : zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_CP437);
+    if (index < 0 || (dos_time && zip_file_set_dostime(archive, static_cast<zip_uint64_t>(index),
+                                                       dos_time->first, dos_time->second, 0) < 0)) {
+      if (source != nullptr && index < 0) zip_source_free(source);
       std::string message =
           "cannot add " + entry.name + " to " + path + ": " + zip_strerror(archive);
       zip_discard(archive);

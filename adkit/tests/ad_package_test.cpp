@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bbsad::dos {
@@ -90,6 +95,47 @@ TEST(AdPackage, ReadmeSaysHowToRunIt) {
                              "Made with bbsad " BBSAD_VERSION ", MIT License."}) {
     EXPECT_NE(readme.text.find(needed), std::string::npos) << needed;
   }
+}
+
+// With SOURCE_DATE_EPOCH set, a ZIP is the same bytes in every time zone,
+// and its entries carry that date (as DOS date and time, in UTC); before
+// 1980, which DOS dates cannot say, they carry 1980-01-01.
+TEST(AdPackage, ZipEntriesCarryTheSourceDate) {
+  const std::string folder = ::testing::TempDir();
+  const std::vector<ZipEntry> entries{{"FILE_ID.DIZ", {'a', 'd'}}, {"README.TXT", {'r'}}};
+  auto zip_in = [&](const char* zone, const std::string& name) {
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+    const std::string path = folder + name;
+    EXPECT_EQ(write_zip(path, entries), "");
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  };
+  // A local file header's modification time and date, at bytes 10 and 12.
+  auto dos_time_and_date = [](const std::string& zip) {
+    auto u16 = [&](std::size_t at) {
+      return static_cast<unsigned>(static_cast<unsigned char>(zip[at]) |
+                                   (static_cast<unsigned char>(zip[at + 1]) << 8));
+    };
+    return std::pair{u16(10), u16(12)};
+  };
+  struct Case {
+    const char* epoch;
+    unsigned time, date;
+  };
+  for (const Case& c :
+       {Case{"1700000000", (22u << 11) | (13u << 5) | 10u, (43u << 9) | (11u << 5) | 14u},
+        Case{"0", 0u, (1u << 5) | 1u}}) {
+    ::setenv("SOURCE_DATE_EPOCH", c.epoch, 1);
+    const std::string east = zip_in("XYZ-14", "east.zip");
+    const std::string west = zip_in("UTC+11", "west.zip");
+    ::unsetenv("SOURCE_DATE_EPOCH");
+    ASSERT_GT(east.size(), 30u) << c.epoch;
+    EXPECT_EQ(east, west) << c.epoch;
+    EXPECT_EQ(dos_time_and_date(east), std::pair(c.time, c.date)) << c.epoch;
+  }
+  ::unsetenv("TZ");
+  ::tzset();
 }
 
 }  // namespace

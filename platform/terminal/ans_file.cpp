@@ -8,6 +8,8 @@
 #include <ctime>
 #include <utility>
 
+#include "platform/files/source_date.h"
+
 namespace bbsad {
 
 namespace {
@@ -76,10 +78,7 @@ std::string cp437_from_utf8(const std::string& text) {
 }
 
 std::string sauce_date_today() {
-  std::time_t now = std::time(nullptr);
-  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != '\0') {
-    now = static_cast<std::time_t>(std::strtoll(epoch, nullptr, 10));
-  }
+  const std::time_t now = source_date_epoch().value_or(std::time(nullptr));
   std::tm day{};
   gmtime_r(&now, &day);
   char text[16];
