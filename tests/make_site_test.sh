@@ -14,7 +14,8 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 prebuilt=$work/prebuilt
 mkdir -p "$prebuilt/lib/fast-png"
-cp "$root/platform/web/index.html" "$prebuilt/index.html.in"
+# The build fills in the version; the board's words are the tool's.
+sed 's/@PROJECT_VERSION@/0.0.0/' "$root/platform/web/index.html" > "$prebuilt/index.html.in"
 for file in page.js scan_codes.js bbsad.js bbsad.wasm lib/fast-png/index.js; do
   echo "// $file" > "$prebuilt/$file"
 done
