@@ -2,7 +2,8 @@
 # Builds the Debian packages from this checkout's committed HEAD twice, in
 # two folders, at two times, with other umasks, locales and time zones,
 # and checks that lintian passes them with no warning and that both builds
-# give the same bytes: every .deb, and BBSAD.EXE and the man page in them.
+# give the same bytes: every .deb, and BBSAD.EXE, the web site and the man
+# page in them.
 # With --install (as root, on a machine to spare such as the fresh root of
 # scripts/fresh-debian-check.sh) it then installs the first build's
 # packages with apt, runs the programs from them, and purges them.
@@ -76,16 +77,17 @@ for deb in "$work"/one/*.deb; do
     command -v diffoscope > /dev/null && diffoscope --text - "$deb" "$two/$name" | head -100 >&2
   fi
 done
-# BBSAD.EXE and the man page by name, for a clear message (and in case the
-# .deb files ever stop showing them).
+# BBSAD.EXE, the site and the man page by name, for a clear message (and in
+# case the .deb files ever stop showing them).
 for package in one two/another/folder; do
   dpkg-deb -x "$work/$package"/bbsad_*.deb "$work/$package/unpacked"
 done
-for file in usr/share/bbsad/BBSAD.EXE usr/share/man/man1/bbsad.1.gz; do
+for file in usr/share/bbsad/BBSAD.EXE usr/share/bbsad/site/bbsad.wasm usr/share/bbsad/site/bbsad.js \
+  usr/share/bbsad/site/index.html.in usr/share/man/man1/bbsad.1.gz; do
   cmp "$work/one/unpacked/$file" "$two/unpacked/$file" || { same=no; echo "FAIL: $file differs" >&2; }
 done
 [ $same = yes ] || exit 1
-echo "== reproducible: the packages, BBSAD.EXE and the man page are the same bytes"
+echo "== reproducible: the packages, BBSAD.EXE, the site and the man page are the same bytes"
 
 if [ $install = no ]; then
   echo "== package check passed in $((SECONDS - started)) s"
@@ -117,6 +119,14 @@ bbsad-check-picture /usr/share/bbsad/picture.png > /dev/null || fail "bbsad-chec
 bbsad-make-picture /usr/share/bbsad/ad.txt drawn.png || fail "bbsad-make-picture exits $?"
 [ "$(bbsad --headless --frames 0 --picture drawn.png 2> /dev/null)" = "$(bbsad --headless --frames 0)" ] ||
   fail "bbsad-make-picture does not draw the installed picture from ad.txt"
+# The site from the installed prebuilt one, and the whole pack, whose
+# programs run the installed ones (bbsad, and the DOS program's template).
+bbsad-make-site /usr/share/bbsad/picture.png -o site > /dev/null || fail "bbsad-make-site exits $?"
+cmp -s site/bbsad.wasm /usr/share/bbsad/site/bbsad.wasm && grep -q '<title>The Ossuary' site/index.html ||
+  fail "bbsad-make-site does not make the installed site with the board's name"
+bbsad-make-pack /usr/share/bbsad/ad.txt -o pack > /dev/null || fail "bbsad-make-pack exits $?"
+cmp -s pack/OSSUARY.EXE /usr/share/bbsad/BBSAD.EXE && [ -s pack/OSSUARY.ZIP ] &&
+  [ -s pack/ossuary.gif ] && [ -s pack/site/index.html ] || fail "bbsad-make-pack's pack is not whole"
 [ -f /usr/share/man/man1/bbsad.1.gz ] || fail "no man page"
 cd /
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get purge -y -qq -o Dpkg::Use-Pty=0 "${packages[@]}" \
@@ -125,7 +135,7 @@ for package in "${packages[@]}"; do
   [ -z "$(dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2> /dev/null)" ] ||
     fail "$package is still known to dpkg after the purge"
 done
-for path in /usr/bin/bbsad /usr/bin/bbsad-make-picture /usr/share/bbsad /usr/share/doc/bbsad \
+for path in /usr/bin/bbsad /usr/bin/bbsad-make-picture /usr/bin/bbsad-make-pack /usr/share/bbsad /usr/share/doc/bbsad \
   /usr/share/applications/bbsad.desktop /usr/share/man/man1/bbsad.1.gz; do
   [ ! -e "$path" ] || fail "$path is left after the purge"
 done
