@@ -181,6 +181,13 @@ if [ $packages_only = yes ]; then
   exit 0
 fi
 
+# The host's compiler cache, lent to the root: its scripts/test.sh compiles
+# what the host's has compiled already (in CI, just before) in a fraction
+# of the time, while every header and library still has to be there.
+if command -v ccache > /dev/null; then
+  mkdir -p "$(ccache --get-config cache_dir)" "$target/root/.cache/ccache"
+  mount --bind "$(ccache --get-config cache_dir)" "$target/root/.cache/ccache"
+fi
 echo "== scripts/test.sh"
 in_root scripts/test.sh
 echo "== tests passed after $((SECONDS - started)) s; scripts/show.sh --help"

@@ -16,6 +16,12 @@ done
 # The web page's PNG decoder and the browser test's packages, from npm.
 "$root/scripts/npm-deps.sh"
 jobs=$(nproc)
+# Every compile through ccache, keyed by paths under this checkout as
+# relative ones, so that another checkout of the same tree (a new root's,
+# which scripts/fresh-debian-check.sh lends this cache) finds what this one
+# compiled. A missing header still fails: ccache checks each include.
+export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
 
 "$root/scripts/configure.sh" "$root/build" -DBBSAD_WERROR=ON
 cmake --build "$root/build" -j "$jobs"
