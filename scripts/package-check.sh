@@ -135,8 +135,8 @@ for package in "${packages[@]}"; do
   [ -z "$(dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2> /dev/null)" ] ||
     fail "$package is still known to dpkg after the purge"
 done
-for path in /usr/bin/bbsad /usr/bin/bbsad-make-picture /usr/bin/bbsad-make-pack /usr/share/bbsad /usr/share/doc/bbsad \
-  /usr/share/applications/bbsad.desktop /usr/share/man/man1/bbsad.1.gz; do
+for path in /usr/bin/bbsad /usr/bin/bbsad-make-picture /usr/bin/bbsad-make-pack /usr/share/bbsad \
+  /usr/share/doc/bbsad /usr/share/applications/bbsad.desktop /usr/share/man/man1/bbsad.1.gz; do
   [ ! -e "$path" ] || fail "$path is left after the purge"
 done
 [ $failures = 0 ] || exit 1
