@@ -20,7 +20,8 @@ flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recov
   "-DBBSAD_VERSION=\"$version\"")
 case $target in
   ad_description)
-    sources=("$root/adkit/description/ad_description.cpp" "$root/adkit/package/ad_package.cpp")
+    sources=("$root/adkit/description/ad_description.cpp" "$root/adkit/package/ad_package.cpp"
+      "$root/platform/files/source_date.cpp")
     libraries=$(pkg-config --cflags --libs glib-2.0 libzip)
     cp "$root/assets/ad.txt" "$root/docs/cp437-ad.txt" "$root"/tests/fuzz/ad_corpus/* "$work/corpus/"
     limits=(-max_len=4096 -rss_limit_mb=512) ;;
