@@ -152,6 +152,8 @@ TextFile make_readme(const BoardText& board, const std::string& exe_name) {
       "  or more: the default cycles=auto gives a program like this about",
       "  3,000 cycles, and the fire about 11 frames a second instead of 70.",
       "",
+      // One line, with the version spliced in.
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
       "Made with bbsad " BBSAD_VERSION ", MIT License.",
   };
   lines.insert(lines.end(), body.begin(), body.end());
