@@ -104,6 +104,10 @@ printf 'deb %s main\n' "${sources[@]}" > "$target/etc/apt/sources.list"
 # installed by this; a root on another file system fetches everything.
 cp -al /var/cache/apt/archives/*.deb "$target/var/cache/apt/archives/" 2> /dev/null || true
 cp /etc/resolv.conf "$target/etc/resolv.conf"
+# A root to be thrown away: dpkg need not sync each file, nor man-db index
+# each page it installs (the tests read pages with man -l).
+echo force-unsafe-io > "$target/etc/dpkg/dpkg.cfg.d/bbsad-unsafe-io"
+echo 'man-db man-db/auto-update boolean false' | chroot "$target" debconf-set-selections
 # A host behind a TLS-inspecting proxy trusts that proxy through its own
 # certificates; the new root must too, for npm and git.
 if compgen -G '/usr/local/share/ca-certificates/*' > /dev/null; then
@@ -164,10 +168,10 @@ mkdir "$overlay/upper" "$overlay/work" "$overlay/root"
 mount -t overlay overlay \
   -o "lowerdir=$target,upperdir=$overlay/upper,workdir=$overlay/work" "$overlay/root"
 mount_system "$overlay/root"
-# A root to be thrown away: dpkg need not sync each file, nor man-db index
-# each page it installs.
-echo force-unsafe-io > "$overlay/root/etc/dpkg/dpkg.cfg.d/bbsad-unsafe-io"
-echo 'man-db man-db/auto-update boolean false' | chroot "$overlay/root" debconf-set-selections
+# The packages the overlay fetches stay in the root's cache (like the
+# host's, above: fetched, not installed), so that the root's own run does
+# not fetch them again.
+mount --bind "$target/var/cache/apt/archives" "$overlay/root/var/cache/apt/archives"
 packages_started=$SECONDS
 in_dir "$overlay/root" scripts/package-check.sh --install
 echo "== the packages' check took $((SECONDS - packages_started)) s"
