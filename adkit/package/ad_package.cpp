@@ -74,6 +74,23 @@ TextFile dos_text(const std::vector<std::string>& lines, std::size_t width, bool
   return file;
 }
 
+// The entries' DOS date and time from SOURCE_DATE_EPOCH, read as UTC so
+// that every time zone writes the same bytes (otherwise libzip stamps them
+// with the local time now). DOS dates start in 1980.
+std::optional<std::pair<zip_uint16_t, zip_uint16_t>> reproducible_dos_time() {
+  const std::optional<std::time_t> epoch = source_date_epoch();
+  if (!epoch) return std::nullopt;
+  constexpr std::time_t dos_epoch = 315532800;  // 1980-01-01 00:00:00 UTC
+  const std::time_t when = std::max(*epoch, dos_epoch);
+  std::tm utc{};
+  if (gmtime_r(&when, &utc) == nullptr || utc.tm_year > 2107 - 1900) return std::nullopt;
+  const auto time =
+      static_cast<zip_uint16_t>((utc.tm_hour << 11) | (utc.tm_min << 5) | (utc.tm_sec / 2));
+  const auto date =
+      static_cast<zip_uint16_t>(((utc.tm_year - 80) << 9) | ((utc.tm_mon + 1) << 5) | utc.tm_mday);
+  return std::pair{time, date};
+}
+
 }  // namespace
 
 bool looks_like_phone(const std::string& line) {
@@ -159,27 +176,6 @@ TextFile make_readme(const BoardText& board, const std::string& exe_name) {
   lines.insert(lines.end(), body.begin(), body.end());
   return dos_text(lines, width, false);
 }
-
-namespace {
-
-// The entries' DOS date and time from SOURCE_DATE_EPOCH, read as UTC so
-// that every time zone writes the same bytes (otherwise libzip stamps them
-// with the local time now). DOS dates start in 1980.
-std::optional<std::pair<zip_uint16_t, zip_uint16_t>> reproducible_dos_time() {
-  const std::optional<std::time_t> epoch = source_date_epoch();
-  if (!epoch) return std::nullopt;
-  constexpr std::time_t dos_epoch = 315532800;  // 1980-01-01 00:00:00 UTC
-  const std::time_t when = std::max(*epoch, dos_epoch);
-  std::tm utc{};
-  if (gmtime_r(&when, &utc) == nullptr || utc.tm_year > 2107 - 1900) return std::nullopt;
-  const auto time =
-      static_cast<zip_uint16_t>((utc.tm_hour << 11) | (utc.tm_min << 5) | (utc.tm_sec / 2));
-  const auto date =
-      static_cast<zip_uint16_t>(((utc.tm_year - 80) << 9) | ((utc.tm_mon + 1) << 5) | utc.tm_mday);
-  return std::pair{time, date};
-}
-
-}  // namespace
 
 std::string write_zip(const std::string& path, const std::vector<ZipEntry>& entries) {
   const auto dos_time = reproducible_dos_time();
